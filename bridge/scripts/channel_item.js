@@ -1,0 +1,1 @@
+window.__ORVANE_INTERNALS__.runCallback(__ORVANE_CHANNEL_ID__, __ORVANE_CHANNEL_ITEM__)
