@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/definition.hpp"
 #include "app/invoke_key.hpp"
@@ -37,14 +38,14 @@ class VersionGroup final : public CommandGroup {
   }
 };
 
-void answer_now(WebKitURISchemeRequest* request, const char* content_type, const std::string& body,
-                bool cross_origin) {
+void answer_now(WebKitURISchemeRequest* request, const char* content_type, const std::string& body) {
   auto* bytes = g_bytes_new(body.data(), body.size());
   auto* stream = g_memory_input_stream_new_from_bytes(bytes);
   auto* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
   auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", content_type);
-  if (cross_origin) soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -63,7 +64,8 @@ std::string run(WebKitWebView* view, const std::string& body) {
       [](GObject* source, GAsyncResult* result, gpointer data) {
         auto* outcome = static_cast<Outcome*>(data);
         GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
         if (value) {
           char* text = jsc_value_to_string(value);
           outcome->text = text;
@@ -81,9 +83,10 @@ std::string run(WebKitWebView* view, const std::string& body) {
 }
 
 double round_trips_per_second(WebKitWebView* view, const std::string& one_call, int count) {
-  run(view, "for (let i = 0; i < 50; ++i) await " + one_call + "; return 0");  // warm-up
-  const std::string text = run(view, "const start = performance.now(); for (let i = 0; i < " + std::to_string(count) +
-                                         "; ++i) await " + one_call + "; return performance.now() - start");
+  run(view, "for (let i = 0; i < 20; ++i) await " + one_call + "; return 0");  // warm-up
+  const std::string text =
+      run(view, "const start = performance.now(); for (let i = 0; i < " + std::to_string(count) +
+                    "; ++i) await " + one_call + "; return performance.now() - start");
   const double milliseconds = std::atof(text.c_str());
   if (milliseconds <= 0) {
     std::fprintf(stderr, "measurement failed: %s\n", text.c_str());
@@ -114,14 +117,18 @@ int main(int argc, char** argv) {
   webkit_web_context_register_uri_scheme(
       context.get(), "orvane",
       [](WebKitURISchemeRequest* request, gpointer) {
-        answer_now(request, "text/html", "<!doctype html><title>bench</title>", false);
+        static const char page[] = "<!doctype html><title>bench</title>";
+        auto* stream = g_memory_input_stream_new_from_data(page, sizeof page - 1, nullptr);
+        webkit_uri_scheme_request_finish(request, stream, sizeof page - 1, "text/html");
+        g_object_unref(stream);
       },
       nullptr, nullptr);
   webkit_web_context_register_uri_scheme(
       context.get(), "bench",
-      [](WebKitURISchemeRequest* request, gpointer) { answer_now(request, "application/json", "\"0.1.0\"", true); },
+      [](WebKitURISchemeRequest* request, gpointer) { answer_now(request, "application/json", "\"0.1.0\""); },
       nullptr, nullptr);
-  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context.get()), "bench");
+  webkit_security_manager_register_uri_scheme_as_secure(
+      webkit_web_context_get_security_manager(context.get()), "bench");
   bridge.register_schemes(context.get());
 
   orvane::WindowDefinition window_definition = definition.value().config.app.windows.front();
@@ -131,24 +138,31 @@ int main(int argc, char** argv) {
   bridge.attach(view, "main", "main");
   gtk_widget_show_all(window);
   bool loaded = false;
-  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer flag) {
+  g_signal_connect(view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer flag) {
                      if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(flag) = true;
                    }),
                    &loaded);
   webkit_web_view_load_uri(view, "orvane://localhost/");
   while (!loaded) g_main_context_iteration(nullptr, TRUE);
 
-  const double bare = round_trips_per_second(
-      view, "fetch('bench://localhost/version', { method: 'POST', body: '{}' }).then((r) => r.json())", count);
-  const double invoke = round_trips_per_second(view, "window.__ORVANE_INTERNALS__.invoke('plugin:app|version')", count);
-  const double bare_again = round_trips_per_second(
-      view, "fetch('bench://localhost/version', { method: 'POST', body: '{}' }).then((r) => r.json())", count);
-  const double baseline = (bare + bare_again) / 2;
-
-  std::printf("bridge invoke round trips:       %10.0f /s\n", invoke);
-  std::printf("bare custom-scheme fetch (floor): %10.0f /s  (%0.f and %0.f, before and after)\n", baseline, bare,
-              bare_again);
-  std::printf("invoke / bare ratio:              %10.2f\n", invoke / baseline);
+  // Alternating rounds, so that both see the same share of a busy machine; medians of each.
+  const std::string bare_call =
+      "fetch('bench://localhost/version', { method: 'POST', body: '{}' }).then((r) => r.json())";
+  const std::string invoke_call = "window.__ORVANE_INTERNALS__.invoke('plugin:app|version')";
+  std::vector<double> bare, invoke;
+  for (int round = 0; round < 5; ++round) {
+    bare.push_back(round_trips_per_second(view, bare_call, count));
+    invoke.push_back(round_trips_per_second(view, invoke_call, count));
+  }
+  const auto median = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  std::printf("bridge invoke round trips:        %10.0f /s (median of %zu rounds of %d)\n", median(invoke),
+              invoke.size(), count);
+  std::printf("bare custom-scheme fetch (floor): %10.0f /s\n", median(bare));
+  std::printf("invoke / bare ratio:              %10.2f\n", median(invoke) / median(bare));
   gtk_widget_destroy(window);
   return 0;
 }

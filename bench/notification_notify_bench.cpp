@@ -4,8 +4,8 @@
 // Runs on a private session bus (dbus-daemon from PATH) with a server in this process that takes
 // every Notify call and never replies.
 #include <gio/gio.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,7 +28,8 @@ using Clock = std::chrono::steady_clock;
 using orvane::notifications::DeliveryRequest;
 
 void pump_until(const std::function<bool()>& done) {
-  const guint ticker = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  const guint ticker = g_timeout_add(
+      5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   while (!done()) g_main_context_iteration(nullptr, TRUE);
   g_source_remove(ticker);
 }
@@ -52,14 +53,16 @@ struct PrivateBus {
     char pattern[] = "/tmp/orvane-bench-XXXXXX";
     const std::string config = std::string(mkdtemp(pattern)) + "/bus.conf";
     std::ofstream(config) << "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-                             "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
-                             "<allow own=\"*\"/></policy></busconfig>\n";
+                             "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
+                             "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+                             "</busconfig>\n";
     std::string flag = "--config-file=" + config;
     char* argv[] = {const_cast<char*>("dbus-daemon"), flag.data(), const_cast<char*>("--nofork"),
                     const_cast<char*>("--print-address=1"), nullptr};
     int out = -1;
-    if (!g_spawn_async_with_pipes(nullptr, argv, nullptr, GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH),
-                                  nullptr, nullptr, &pid, nullptr, &out, nullptr, nullptr))
+    if (!g_spawn_async_with_pipes(nullptr, argv, nullptr,
+                                  GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH), nullptr,
+                                  nullptr, &pid, nullptr, &out, nullptr, nullptr))
       return false;
     char c = 0;
     while (read(out, &c, 1) == 1 && c != '\n') address += c;
@@ -101,16 +104,19 @@ void serve_stalled(GDBusConnection* connection, std::vector<GDBusMethodInvocatio
         static_cast<std::vector<GDBusMethodInvocation*>*>(data)->push_back(
             G_DBUS_METHOD_INVOCATION(g_object_ref(invocation)));
       },
-      nullptr, nullptr, {}};
-  g_dbus_connection_register_object(connection, "/org/freedesktop/Notifications", node->interfaces[0], &vtable,
-                                    &held, nullptr, nullptr);
+      nullptr,
+      nullptr,
+      {}};
+  g_dbus_connection_register_object(connection, "/org/freedesktop/Notifications", node->interfaces[0],
+                                    &vtable, &held, nullptr, nullptr);
   g_dbus_node_info_unref(node);
   std::atomic<bool> owned{false};
-  g_bus_own_name_on_connection(connection, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
-                               [](GDBusConnection*, const gchar*, gpointer data) {
-                                 static_cast<std::atomic<bool>*>(data)->store(true);
-                               },
-                               nullptr, &owned, nullptr);
+  g_bus_own_name_on_connection(
+      connection, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
+      [](GDBusConnection*, const gchar*, gpointer data) {
+        static_cast<std::atomic<bool>*>(data)->store(true);
+      },
+      nullptr, &owned, nullptr);
   pump_until([&] { return owned.load(); });
 }
 
@@ -127,7 +133,8 @@ int main() {
 
   orvane::AppDefinition definition;
   definition.config = orvane::generated_app_config();
-  auto notifier = orvane::notifications::make_desktop_notifier(definition.config.identity.product_name, bus.client);
+  auto notifier =
+      orvane::notifications::make_desktop_notifier(definition.config.identity.product_name, bus.client);
   // What the page waits for: from the call reaching the service on a worker to the answer
   // arriving on the main thread, as the bridge hands it on. Twenty calls one after another,
   // each answered before the next, while every delivery before it still waits on the server.
@@ -142,11 +149,13 @@ int main() {
       orvane::spawn([&] {
         orvane::bridge::Command command;
         command.word = "notify";
-        command.arguments = orvane::bridge::Json{{"options", {{"title", "bench"}, {"body", std::to_string(i)}}}};
+        command.arguments =
+            orvane::bridge::Json{{"options", {{"title", "bench"}, {"body", std::to_string(i)}}}};
         service.handle(command, orvane::bridge::Answer([&](orvane::bridge::Reply reply) {
-          resolved_null = reply.success && std::get<orvane::bridge::Json>(reply.body).is_null();
-          answered = true;
-        }));
+                         resolved_null =
+                             reply.success && std::get<orvane::bridge::Json>(reply.body).is_null();
+                         answered = true;
+                       }));
       });
       pump_until([&] { return answered.load(); });
       answer_ms.push_back(milliseconds(Clock::now() - start));
@@ -181,11 +190,12 @@ int main() {
   const double answer = median(answer_ms);
   const double worst = *std::max_element(answer_ms.begin(), answer_ms.end());
   const double delivery = median(delivery_ms);
-  std::printf("notify answer while the server stalls: median %.3f ms, max %.3f ms over %zu calls\n", answer, worst,
-              answer_ms.size());
-  std::printf("  (deliveries on the shared pool instead: median %.3f ms, max %.3f ms)\n", median(shared_pool_ms),
-              *std::max_element(shared_pool_ms.begin(), shared_pool_ms.end()));
-  std::printf("delivery wait for the same server:     median %.1f ms over %d deliveries\n", delivery, deliveries);
+  std::printf("notify answer while the server stalls: median %.3f ms, max %.3f ms over %zu calls\n", answer,
+              worst, answer_ms.size());
+  std::printf("  (deliveries on the shared pool instead: median %.3f ms, max %.3f ms)\n",
+              median(shared_pool_ms), *std::max_element(shared_pool_ms.begin(), shared_pool_ms.end()));
+  std::printf("delivery wait for the same server:     median %.1f ms over %d deliveries\n", delivery,
+              deliveries);
   std::printf("answer / delivery wait:                %.5f\n", answer / delivery);
   std::printf("Notify calls the server holds:         %zu\n", held.size());
   for (auto* invocation : held) g_object_unref(invocation);

@@ -31,7 +31,8 @@ Result<const Json*> optional_argument(const Command& command, std::string_view k
 }
 
 Error invalid_argument(const Command& command, std::string_view key, std::string_view problem) {
-  return make_error("invalid args `" + std::string(key) + "` for command `" + command.word + "`: " + std::string(problem));
+  return make_error("invalid args `" + std::string(key) + "` for command `" + command.word +
+                    "`: " + std::string(problem));
 }
 
 }  // namespace orvane::bridge

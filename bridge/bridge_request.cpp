@@ -81,7 +81,9 @@ constexpr std::string_view octet_stream = "application/octet-stream";
 
 }  // namespace
 
-std::string to_json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string to_json_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 std::variant<PrimaryRefusal, PrimaryCall> read_primary_request(const HttpRequest& http) {
   // Image and frame loads, and no-cors fetches, reach the scheme too, as GET or without an
@@ -95,7 +97,8 @@ std::variant<PrimaryRefusal, PrimaryCall> read_primary_request(const HttpRequest
   PrimaryCall call;
   call.origin = origin->second;
   BridgeRequest& request = call.request;
-  if (const auto key = fields.find(std::string(protocol::key_header)); key != fields.end()) request.key = key->second;
+  if (const auto key = fields.find(std::string(protocol::key_header)); key != fields.end())
+    request.key = key->second;
   for (auto& [name, value] : fields)
     if (name != protocol::key_header) request.headers.emplace(name, value);
 
@@ -190,7 +193,8 @@ BridgeRequest read_fallback_record(std::string_view text) {
     return request;
   }
   request.command = command->get<std::string>();
-  if (const auto callback = record.find("callback"); callback != record.end()) request.callback_id = json_u32(*callback);
+  if (const auto callback = record.find("callback"); callback != record.end())
+    request.callback_id = json_u32(*callback);
   if (const auto error = record.find("error"); error != record.end()) request.error_id = json_u32(*error);
   if (!request.callback_id || !request.error_id) {
     request.fault = "the call record lacks valid callback ids";
@@ -201,7 +205,8 @@ BridgeRequest read_fallback_record(std::string_view text) {
     if (const auto headers = options->find("headers"); headers != options->end() && headers->is_object()) {
       for (const auto& [name, value] : headers->items()) {
         const std::string lower = lowered(name);
-        if (value.is_string() && lower != protocol::key_header) request.headers.emplace(lower, value.get<std::string>());
+        if (value.is_string() && lower != protocol::key_header)
+          request.headers.emplace(lower, value.get<std::string>());
       }
     }
   }

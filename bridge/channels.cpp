@@ -29,7 +29,8 @@ Result<std::uint32_t> parse_channel_argument(const Json& argument) {
   constexpr std::string_view prefix = "__CHANNEL__:";
   if (!argument.is_string()) return make_error(std::string(invalid_channel_string_text));
   const auto& text = argument.get_ref<const std::string&>();
-  if (std::string_view(text).substr(0, prefix.size()) != prefix) return make_error(std::string(invalid_channel_string_text));
+  if (std::string_view(text).substr(0, prefix.size()) != prefix)
+    return make_error(std::string(invalid_channel_string_text));
   const std::string_view digits = std::string_view(text).substr(prefix.size());
   if (digits.empty() || digits.size() > 10) return make_error(std::string(invalid_channel_id_text));
   std::uint64_t id = 0;
@@ -52,7 +53,8 @@ void Channel::send(Json message) const {
                                          Json{{"index", index}, {"message", std::move(message)}});
     return;
   }
-  const std::uint64_t fetch_id = state_->store->put(state_->page_id, Payload(std::in_place_index<0>, std::move(message)));
+  const std::uint64_t fetch_id =
+      state_->store->put(state_->page_id, Payload(std::in_place_index<0>, std::move(message)));
   state_->outlet->deliver_channel_reference(state_->page_id, state_->channel_id, index, fetch_id);
 }
 
@@ -60,7 +62,8 @@ void Channel::send_bytes(std::vector<std::uint8_t> message) const {
   // Bytes always go by reference: the page then receives them as an ArrayBuffer, as on the
   // primary channel.
   const std::uint64_t index = state_->next_index.fetch_add(1);
-  const std::uint64_t fetch_id = state_->store->put(state_->page_id, Payload(std::in_place_index<1>, std::move(message)));
+  const std::uint64_t fetch_id =
+      state_->store->put(state_->page_id, Payload(std::in_place_index<1>, std::move(message)));
   state_->outlet->deliver_channel_reference(state_->page_id, state_->channel_id, index, fetch_id);
 }
 
@@ -92,7 +95,8 @@ void ChannelStore::forget_page(std::uint64_t page_id) {
 
 ChannelOpener make_channel_opener(std::uint64_t page_id, std::shared_ptr<PageOutlet> outlet,
                                   std::shared_ptr<ChannelStore> store) {
-  return [page_id, outlet = std::move(outlet), store = std::move(store)](const Json& argument) -> Result<Channel> {
+  return [page_id, outlet = std::move(outlet),
+          store = std::move(store)](const Json& argument) -> Result<Channel> {
     auto id = parse_channel_argument(argument);
     if (!id) return id.error();
     auto state = std::make_shared<Channel::State>();
@@ -115,8 +119,10 @@ bool ChannelFetchGroup::handle(const Command& command, Answer answer) {
   bool valid = header != command.headers.end() && !header->second.empty() && header->second.size() <= 19;
   if (valid) {
     for (char c : header->second) {
-      if (c < '0' || c > '9') valid = false;
-      else fetch_id = fetch_id * 10 + static_cast<std::uint64_t>(c - '0');
+      if (c < '0' || c > '9')
+        valid = false;
+      else
+        fetch_id = fetch_id * 10 + static_cast<std::uint64_t>(c - '0');
     }
   }
   auto message = valid ? store_->take(command.caller.page_id, fetch_id) : std::nullopt;
@@ -124,8 +130,10 @@ bool ChannelFetchGroup::handle(const Command& command, Answer answer) {
     answer.reject("channel message not found");
     return true;
   }
-  if (auto* bytes = std::get_if<Bytes>(&*message)) answer.resolve_bytes(std::move(*bytes));
-  else answer.resolve(std::move(std::get<Json>(*message)));
+  if (auto* bytes = std::get_if<Bytes>(&*message))
+    answer.resolve_bytes(std::move(*bytes));
+  else
+    answer.resolve(std::move(std::get<Json>(*message)));
   return true;
 }
 

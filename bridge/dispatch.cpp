@@ -35,13 +35,21 @@ bool is_url(std::string_view text) {
 
 }  // namespace
 
-std::string plugin_not_found_text(std::string_view group) { return "plugin " + std::string(group) + " not found"; }
+std::string plugin_not_found_text(std::string_view group) {
+  return "plugin " + std::string(group) + " not found";
+}
 
-std::string command_not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
+std::string command_not_found_text(std::string_view name) {
+  return "Command " + std::string(name) + " not found";
+}
 
-Dispatcher::Dispatcher(std::string invoke_key, const permissions::PermissionJudge* judge, std::string app_base_url,
+Dispatcher::Dispatcher(std::string invoke_key, const permissions::PermissionJudge* judge,
+                       std::string app_base_url,
                        std::map<std::string, std::shared_ptr<CommandGroup>, std::less<>> groups)
-    : key_(std::move(invoke_key)), judge_(judge), app_base_url_(std::move(app_base_url)), groups_(std::move(groups)) {}
+    : key_(std::move(invoke_key)),
+      judge_(judge),
+      app_base_url_(std::move(app_base_url)),
+      groups_(std::move(groups)) {}
 
 Decision Dispatcher::decide(const BridgeRequest& request, const CallerPlace& place,
                             const OriginEvidence& origin) const {
@@ -69,8 +77,9 @@ Decision Dispatcher::decide(const BridgeRequest& request, const CallerPlace& pla
 
   std::vector<permissions::Grant> grants;
   if (request.command != protocol::channel_fetch_command) {
-    auto judged = judge_ ? judge_->judge(request.command, place.window_label, place.webview_label, page_origin)
-                         : std::nullopt;
+    auto judged = judge_
+                      ? judge_->judge(request.command, place.window_label, place.webview_label, page_origin)
+                      : std::nullopt;
     if (!judged) return Refused{permissions::refusal_text(request.command)};
     grants = std::move(*judged);
   }
@@ -82,7 +91,8 @@ Decision Dispatcher::decide(const BridgeRequest& request, const CallerPlace& pla
   command.word = std::string(plugin->word);
   command.arguments = request.payload;
   command.grants = std::move(grants);
-  command.caller = CallContext{place.window_label, place.webview_label, std::move(page_origin), place.page_id};
+  command.caller =
+      CallContext{place.window_label, place.webview_label, std::move(page_origin), place.page_id};
   command.headers = request.headers;
   return Routed{group->second, std::move(command)};
 }

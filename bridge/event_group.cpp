@@ -50,7 +50,8 @@ Json payload_argument(const Command& command) {
 void emit_to_pages(const EventHub& hub, PageOutlet& outlet, std::string_view event, const Json& payload,
                    const EventTarget& target) {
   for (auto& delivery : hub.route(event, target)) {
-    outlet.deliver_event(delivery.page_id, Json{{"event", event}, {"payload", payload}}, std::move(delivery.ids));
+    outlet.deliver_event(delivery.page_id, Json{{"event", event}, {"payload", payload}},
+                         std::move(delivery.ids));
   }
 }
 
@@ -60,36 +61,45 @@ EventGroup::EventGroup(std::shared_ptr<EventHub> hub, std::shared_ptr<PageOutlet
 std::string EventGroup::page_script() const { return std::string(event_internals_script()); }
 
 bool EventGroup::handle(const Command& command, Answer answer) {
-  const auto fail = [&](const Error& error) { answer.reject(error.message); };
   const std::string& word = command.word;
   if (word != "listen" && word != "unlisten" && word != "emit" && word != "emit_to") return false;
-
-  auto name = event_name(command);
-  if (!name) return fail(name.error()), true;
-
-  if (word == "listen") {
-    auto target = target_argument(command);
-    if (!target) return fail(target.error()), true;
-    auto handler = id_argument(command, "handler");
-    if (!handler) return fail(handler.error()), true;
-    const ListenerPage page{command.caller.page_id, command.caller.window_label, command.caller.webview_label};
-    answer.resolve(hub_->listen(page, std::move(name).value(), std::move(target).value()));
-  } else if (word == "unlisten") {
-    auto event_id = id_argument(command, "eventId");
-    if (!event_id) return fail(event_id.error()), true;
-    hub_->unlisten(command.caller.page_id, name.value(), event_id.value());
-    answer.resolve(nullptr);
+  auto result = run(command);
+  if (result) {
+    answer.resolve(std::move(result).value());
   } else {
-    EventTarget target = EventTarget::any();
-    if (word == "emit_to") {
-      auto parsed = target_argument(command);
-      if (!parsed) return fail(parsed.error()), true;
-      target = std::move(parsed).value();
-    }
-    emit_to_pages(*hub_, *outlet_, name.value(), payload_argument(command), target);
-    answer.resolve(nullptr);
+    answer.reject(result.error().message);
   }
   return true;
+}
+
+Result<Json> EventGroup::run(const Command& command) {
+  auto name = event_name(command);
+  if (!name) return name.error();
+
+  if (command.word == "listen") {
+    auto target = target_argument(command);
+    if (!target) return target.error();
+    // The page keeps the handler; its id only has to be one.
+    auto handler = id_argument(command, "handler");
+    if (!handler) return handler.error();
+    const ListenerPage page{command.caller.page_id, command.caller.window_label,
+                            command.caller.webview_label};
+    return Json(hub_->listen(page, std::move(name).value(), std::move(target).value()));
+  }
+  if (command.word == "unlisten") {
+    auto event_id = id_argument(command, "eventId");
+    if (!event_id) return event_id.error();
+    hub_->unlisten(command.caller.page_id, name.value(), event_id.value());
+    return Json(nullptr);
+  }
+  EventTarget target = EventTarget::any();
+  if (command.word == "emit_to") {
+    auto parsed = target_argument(command);
+    if (!parsed) return parsed.error();
+    target = std::move(parsed).value();
+  }
+  emit_to_pages(*hub_, *outlet_, name.value(), payload_argument(command), target);
+  return Json(nullptr);
 }
 
 }  // namespace orvane::bridge

@@ -25,6 +25,8 @@ class EventGroup final : public CommandGroup {
   std::string page_script() const override;
 
  private:
+  Result<Json> run(const Command& command);
+
   std::shared_ptr<EventHub> hub_;
   std::shared_ptr<PageOutlet> outlet_;
 };

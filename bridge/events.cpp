@@ -21,10 +21,12 @@ bool filter_accepts(const EventTarget& filter, const EventTarget& target) {
     case Kind::webview_window:
       return has_label(target.kind) && target.label == filter.label;
     case Kind::window:
-      return (target.kind == Kind::window || target.kind == Kind::webview_window || target.kind == Kind::any_label) &&
+      return (target.kind == Kind::window || target.kind == Kind::webview_window ||
+              target.kind == Kind::any_label) &&
              target.label == filter.label;
     case Kind::webview:
-      return (target.kind == Kind::webview || target.kind == Kind::webview_window || target.kind == Kind::any_label) &&
+      return (target.kind == Kind::webview || target.kind == Kind::webview_window ||
+              target.kind == Kind::any_label) &&
              target.label == filter.label;
   }
   return false;
@@ -52,8 +54,8 @@ bool place_matches(const EventTarget& target, const ListenerPage& page) {
 
 bool is_valid_event_name(std::string_view name) {
   return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/' ||
-           c == ':' || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '/' || c == ':' || c == '_';
   });
 }
 
@@ -62,18 +64,25 @@ Result<EventTarget> parse_event_target(const nlohmann::json& value) {
   if (value.is_string()) return EventTarget{Kind::any_label, value.get<std::string>()};
   if (!value.is_object()) return make_error("an event target is an object with a \"kind\"");
   const auto kind = value.find("kind");
-  if (kind == value.end() || !kind->is_string()) return make_error("an event target is an object with a \"kind\"");
+  if (kind == value.end() || !kind->is_string())
+    return make_error("an event target is an object with a \"kind\"");
   const std::string name = kind->get<std::string>();
   if (name == "Any") return EventTarget::any();
   if (name == "App") return EventTarget{Kind::app, {}};
   Kind parsed;
-  if (name == "AnyLabel") parsed = Kind::any_label;
-  else if (name == "Window") parsed = Kind::window;
-  else if (name == "Webview") parsed = Kind::webview;
-  else if (name == "WebviewWindow") parsed = Kind::webview_window;
-  else return make_error("unknown event target kind \"" + name + "\"");
+  if (name == "AnyLabel")
+    parsed = Kind::any_label;
+  else if (name == "Window")
+    parsed = Kind::window;
+  else if (name == "Webview")
+    parsed = Kind::webview;
+  else if (name == "WebviewWindow")
+    parsed = Kind::webview_window;
+  else
+    return make_error("unknown event target kind \"" + name + "\"");
   const auto label = value.find("label");
-  if (label == value.end() || !label->is_string()) return make_error("event target kind \"" + name + "\" needs a \"label\"");
+  if (label == value.end() || !label->is_string())
+    return make_error("event target kind \"" + name + "\" needs a \"label\"");
   return EventTarget{parsed, label->get<std::string>()};
 }
 
@@ -105,9 +114,11 @@ std::vector<EventDelivery> EventHub::route(std::string_view event, const EventTa
                          (listener.filter.kind == Kind::any ? place_matches(target, listener.page)
                                                             : filter_accepts(listener.filter, target));
     if (!reached) continue;
-    auto page = std::find_if(deliveries.begin(), deliveries.end(),
-                             [&](const EventDelivery& delivery) { return delivery.page_id == listener.page.page_id; });
-    if (page == deliveries.end()) page = deliveries.insert(deliveries.end(), EventDelivery{listener.page.page_id, {}});
+    auto page = std::find_if(deliveries.begin(), deliveries.end(), [&](const EventDelivery& delivery) {
+      return delivery.page_id == listener.page.page_id;
+    });
+    if (page == deliveries.end())
+      page = deliveries.insert(deliveries.end(), EventDelivery{listener.page.page_id, {}});
     page->ids.push_back(listener.id);
   }
   return deliveries;

@@ -39,7 +39,8 @@ auto guarded(Function function, decltype(function()) fallback) noexcept {
 
 }  // namespace
 
-WindowWatch::WindowWatch(GtkWindow* window, std::string label, Emit emit, Listens listens, std::function<void()> gone)
+WindowWatch::WindowWatch(GtkWindow* window, std::string label, Emit emit, Listens listens,
+                         std::function<void()> gone)
     : window_(window),
       label_(std::move(label)),
       emit_(std::move(emit)),
@@ -50,33 +51,63 @@ WindowWatch::WindowWatch(GtkWindow* window, std::string label, Emit emit, Listen
       theme_(theme_of(settings_)) {
   using shell::connect_signal;
   auto* self = this;
-  window_handlers_.push_back(connect_signal<gboolean(GdkEvent*)>(window, "configure-event", [self](GdkEvent* event) {
-    return guarded([&] { self->on_configure(event->configure); return FALSE; }, FALSE);
-  }));
+  window_handlers_.push_back(
+      connect_signal<gboolean(GdkEvent*)>(window, "configure-event", [self](GdkEvent* event) {
+        return guarded(
+            [&] {
+              self->on_configure(event->configure);
+              return FALSE;
+            },
+            FALSE);
+      }));
   window_handlers_.push_back(connect_signal<gboolean(GdkEvent*)>(window, "delete-event", [self](GdkEvent*) {
     return guarded([&] { return self->on_delete(); }, FALSE);
   }));
   window_handlers_.push_back(connect_signal<gboolean(GdkEvent*)>(window, "focus-in-event", [self](GdkEvent*) {
-    return guarded([&] { self->emit_(shell_events::focus, nullptr); return FALSE; }, FALSE);
+    return guarded(
+        [&] {
+          self->emit_(shell_events::focus, nullptr);
+          return FALSE;
+        },
+        FALSE);
   }));
-  window_handlers_.push_back(connect_signal<gboolean(GdkEvent*)>(window, "focus-out-event", [self](GdkEvent*) {
-    return guarded([&] { self->emit_(shell_events::blur, nullptr); return FALSE; }, FALSE);
-  }));
-  window_handlers_.push_back(connect_signal<void(GParamSpec*)>(window, "notify::scale-factor", [self](GParamSpec*) {
-    guarded([&] { self->on_scale_changed(); return 0; }, 0);
-  }));
+  window_handlers_.push_back(
+      connect_signal<gboolean(GdkEvent*)>(window, "focus-out-event", [self](GdkEvent*) {
+        return guarded(
+            [&] {
+              self->emit_(shell_events::blur, nullptr);
+              return FALSE;
+            },
+            FALSE);
+      }));
+  window_handlers_.push_back(
+      connect_signal<void(GParamSpec*)>(window, "notify::scale-factor", [self](GParamSpec*) {
+        guarded(
+            [&] {
+              self->on_scale_changed();
+              return 0;
+            },
+            0);
+      }));
   window_handlers_.push_back(connect_signal<void()>(window, "destroy", [self] {
-    guarded([&] {
-      self->emit_(shell_events::destroyed, nlohmann::json{{"label", self->label_}});
-      return 0;
-    }, 0);
+    guarded(
+        [&] {
+          self->emit_(shell_events::destroyed, nlohmann::json{{"label", self->label_}});
+          return 0;
+        },
+        0);
     // The watch goes away here, so this is the last thing it does.
     auto gone = std::move(self->gone_);
     if (gone) gone();
   }));
   for (const char* property : {"notify::gtk-application-prefer-dark-theme", "notify::gtk-theme-name"}) {
     settings_handlers_.push_back(connect_signal<void(GParamSpec*)>(settings_, property, [self](GParamSpec*) {
-      guarded([&] { self->on_theme_changed(); return 0; }, 0);
+      guarded(
+          [&] {
+            self->on_theme_changed();
+            return 0;
+          },
+          0);
     }));
   }
 }

@@ -12,8 +12,7 @@ namespace orvane::bridge {
 
 namespace scripts {
 extern const std::string_view host_js, encode_js, transport_js, metadata_js, freeze_prototype_js, routing_js,
-    core_js, event_internals_js, path_data_js, relay_js, deliver_event_js, channel_item_js,
-    channel_fetch_js;
+    core_js, event_internals_js, path_data_js, relay_js, deliver_event_js, channel_item_js, channel_fetch_js;
 }  // namespace scripts
 
 namespace {
@@ -61,17 +60,18 @@ Result<std::string> render_transport_script(std::string_view invoke_key) {
   // Inserted as an expression: no statement-ending semicolon.
   std::string encode(scripts::encode_js);
   while (!encode.empty() && (encode.back() == '\n' || encode.back() == ';')) encode.pop_back();
-  return fill(scripts::transport_js, {{"__ORVANE_ENCODE_FUNCTION__", encode},
-                                      {"__ORVANE_OS_NAME__", json_string(protocol::os_name)},
-                                      {"__ORVANE_CHANNEL_FETCH_COMMAND__", json_string(protocol::channel_fetch_command)},
-                                      {"__ORVANE_KEY_VALUE__", json_string(invoke_key)}});
+  return fill(scripts::transport_js,
+              {{"__ORVANE_ENCODE_FUNCTION__", encode},
+               {"__ORVANE_OS_NAME__", json_string(protocol::os_name)},
+               {"__ORVANE_CHANNEL_FETCH_COMMAND__", json_string(protocol::channel_fetch_command)},
+               {"__ORVANE_KEY_VALUE__", json_string(invoke_key)}});
 }
 
 std::string_view host_script() { return scripts::host_js; }
 
 std::string metadata_script(std::string_view window_label, std::string_view webview_label) {
-  return filled(scripts::metadata_js,
-                {{"__ORVANE_WINDOW_LABEL__", json_string(window_label)}, {"__ORVANE_WEBVIEW_LABEL__", json_string(webview_label)}});
+  return filled(scripts::metadata_js, {{"__ORVANE_WINDOW_LABEL__", json_string(window_label)},
+                                       {"__ORVANE_WEBVIEW_LABEL__", json_string(webview_label)}});
 }
 
 std::string core_script(bool freeze_prototype, std::string_view pattern, bool with_routing) {
@@ -84,7 +84,9 @@ std::string core_script(bool freeze_prototype, std::string_view pattern, bool wi
 
 std::string_view routing_script() { return scripts::routing_js; }
 
-std::string group_script(std::string_view body) { return ";(function () {\n" + std::string(body) + "\n})();\n"; }
+std::string group_script(std::string_view body) {
+  return ";(function () {\n" + std::string(body) + "\n})();\n";
+}
 
 std::string_view relay_script() { return scripts::relay_js; }
 
@@ -93,19 +95,21 @@ std::string_view event_internals_script() { return scripts::event_internals_js; 
 std::string_view path_page_script() { return scripts::path_data_js; }
 
 std::string event_delivery_script(const Json& event, const std::vector<std::uint32_t>& ids) {
-  return filled(scripts::deliver_event_js, {{"__ORVANE_EVENT__", to_json_text(event)}, {"__ORVANE_EVENT_IDS__", to_json_text(Json(ids))}});
+  return filled(scripts::deliver_event_js, {{"__ORVANE_EVENT__", to_json_text(event)},
+                                            {"__ORVANE_EVENT_IDS__", to_json_text(Json(ids))}});
 }
 
 std::string channel_item_script(std::uint32_t channel_id, const Json& item) {
-  return filled(scripts::channel_item_js,
-                {{"__ORVANE_CHANNEL_ID__", std::to_string(channel_id)}, {"__ORVANE_CHANNEL_ITEM__", to_json_text(item)}});
+  return filled(scripts::channel_item_js, {{"__ORVANE_CHANNEL_ID__", std::to_string(channel_id)},
+                                           {"__ORVANE_CHANNEL_ITEM__", to_json_text(item)}});
 }
 
 std::string channel_fetch_script(std::uint32_t channel_id, std::uint64_t index, std::uint64_t fetch_id) {
-  return filled(scripts::channel_fetch_js, {{"__ORVANE_CHANNEL_FETCH_COMMAND__", json_string(protocol::channel_fetch_command)},
-                                            {"__ORVANE_FETCH_ID__", json_string(std::to_string(fetch_id))},
-                                            {"__ORVANE_CHANNEL_ID__", std::to_string(channel_id)},
-                                            {"__ORVANE_INDEX__", std::to_string(index)}});
+  return filled(scripts::channel_fetch_js,
+                {{"__ORVANE_CHANNEL_FETCH_COMMAND__", json_string(protocol::channel_fetch_command)},
+                 {"__ORVANE_FETCH_ID__", json_string(std::to_string(fetch_id))},
+                 {"__ORVANE_CHANNEL_ID__", std::to_string(channel_id)},
+                 {"__ORVANE_INDEX__", std::to_string(index)}});
 }
 
 }  // namespace orvane::bridge

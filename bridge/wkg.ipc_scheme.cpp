@@ -59,7 +59,8 @@ void PendingSchemeRequest::finish(const HttpAnswer& answer) {
   shell::GBytesPtr bytes(g_bytes_new_with_free_func(
       body->data(), body->size(), [](gpointer data) { delete static_cast<Bytes*>(data); }, body));
   auto stream = shell::GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
-  auto response = shell::GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), length));
+  auto response =
+      shell::GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_status(response.get(), answer.status, nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -67,9 +68,11 @@ void PendingSchemeRequest::finish(const HttpAnswer& answer) {
   soup_message_headers_append(headers, "Content-Type", answer.content_type.c_str());
   // Pages of any origin call the bridge, and the transport must read the status field.
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
-  soup_message_headers_append(headers, "Access-Control-Expose-Headers", std::string(protocol::status_header).c_str());
+  soup_message_headers_append(headers, "Access-Control-Expose-Headers",
+                              std::string(protocol::status_header).c_str());
   if (answer.status_field)
-    soup_message_headers_append(headers, std::string(protocol::status_header).c_str(), answer.status_field->c_str());
+    soup_message_headers_append(headers, std::string(protocol::status_header).c_str(),
+                                answer.status_field->c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request_.get(), response.get());
 }

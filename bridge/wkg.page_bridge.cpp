@@ -40,10 +40,10 @@ UserScriptPtr page_script(const std::string& source) {
 
 UserScriptPtr relay_user_script() {
   // Every frame, so that whatever posts a message, its real location travels with it.
-  return UserScriptPtr(webkit_user_script_new_for_world(std::string(relay_script()).c_str(),
-                                                        WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                                        std::string(protocol::script_world).c_str(), nullptr, nullptr));
+  return UserScriptPtr(webkit_user_script_new_for_world(
+      std::string(relay_script()).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, std::string(protocol::script_world).c_str(), nullptr,
+      nullptr));
 }
 
 void report(const char* what, const std::exception* failure) {
@@ -101,8 +101,8 @@ struct PageBridge::Impl {
 
     std::map<std::string, std::shared_ptr<CommandGroup>, std::less<>> by_name;
     for (const auto& group : groups) by_name.emplace(std::string(group->name()), group);
-    dispatcher = std::make_unique<Dispatcher>(key, definition.permissions.get(), std::string(assets::base_url),
-                                              std::move(by_name));
+    dispatcher = std::make_unique<Dispatcher>(key, definition.permissions.get(),
+                                              std::string(assets::base_url), std::move(by_name));
     build_shared_scripts();
   }
 
@@ -119,9 +119,9 @@ struct PageBridge::Impl {
     const auto& config = definition.config;
     before_metadata.push_back(page_script(std::string(host_script())));
     before_metadata.push_back(page_script(transport_script));
-    after_metadata.push_back(page_script(
-        core_script(config.security.freeze_prototype,
-                    definition.page_message_pattern.empty() ? "brownfield" : definition.page_message_pattern)));
+    after_metadata.push_back(page_script(core_script(
+        config.security.freeze_prototype,
+        definition.page_message_pattern.empty() ? "brownfield" : definition.page_message_pattern)));
     for (const auto& group : groups) {
       const std::string body = group->page_script();
       if (!body.empty()) after_metadata.push_back(page_script(group_script(body)));
@@ -170,9 +170,11 @@ struct PageBridge::Impl {
     if (!record) return;  // not one of ours: finished as dropped when `pending` goes
     auto decision = dispatcher->decide(call.request, place_of(*record), HeaderOrigin{call.origin});
     if (auto* refused = std::get_if<Refused>(&decision)) {
-      pending->finish(primary_answer(Reply{false, decltype(Reply::body)(std::in_place_index<0>, refused->error)}));
+      pending->finish(
+          primary_answer(Reply{false, decltype(Reply::body)(std::in_place_index<0>, refused->error)}));
     } else if (auto* routed = std::get_if<Routed>(&decision)) {
-      run_command(std::move(*routed), Answer([pending](Reply reply) { pending->finish(primary_answer(reply)); }));
+      run_command(std::move(*routed),
+                  Answer([pending](Reply reply) { pending->finish(primary_answer(reply)); }));
     }
   }
 
@@ -186,12 +188,13 @@ struct PageBridge::Impl {
     const auto envelope = read_relay_envelope(text ? text.get() : "");
     if (!envelope) return;
     BridgeRequest request = read_fallback_record(envelope->message);
-    auto decision = dispatcher->decide(request, place_of(*record), ReportedOrigin{envelope->url, envelope->top_frame});
+    auto decision =
+        dispatcher->decide(request, place_of(*record), ReportedOrigin{envelope->url, envelope->top_frame});
     if (!request.callback_id || !request.error_id) return;
     const std::uint32_t callback = *request.callback_id, error = *request.error_id;
     if (auto* refused = std::get_if<Refused>(&decision)) {
-      pending->send(fallback_answer(Reply{false, decltype(Reply::body)(std::in_place_index<0>, refused->error)},
-                                    callback, error));
+      pending->send(fallback_answer(
+          Reply{false, decltype(Reply::body)(std::in_place_index<0>, refused->error)}, callback, error));
     } else if (auto* routed = std::get_if<Routed>(&decision)) {
       run_command(std::move(*routed), Answer([pending, callback, error](Reply answer) {
                     pending->send(fallback_answer(answer, callback, error));
@@ -205,23 +208,25 @@ struct PageBridge::Impl {
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
     if (!attached_managers.insert(manager).second) {
       // Script messages name no web view, only the manager: a shared one would mix up callers.
-      std::fprintf(stderr, "orvane: a web view shares its user content manager; its page bridge is not set up\n");
+      std::fprintf(stderr,
+                   "orvane: a web view shares its user content manager; its page bridge is not set up\n");
       return;
     }
     auto& handlers = view_handlers[view];
     auto weak_anchor = std::weak_ptr<Impl*>(anchor);
-    handlers.emplace_back(manager, connect_signal<gboolean(JSCValue*, WebKitScriptMessageReply*)>(
-                                       manager, "script-message-with-reply-received::ipc",
-                                       [weak_anchor, view](JSCValue* value, WebKitScriptMessageReply* reply) -> gboolean {
-                                         const auto anchor = weak_anchor.lock();
-                                         if (!anchor || !*anchor) return FALSE;
-                                         try {
-                                           (*anchor)->on_script_message(view, value, reply);
-                                         } catch (const std::exception& failure) {
-                                           report("a bridge message could not be handled", &failure);
-                                         }
-                                         return TRUE;
-                                       }));
+    handlers.emplace_back(
+        manager, connect_signal<gboolean(JSCValue*, WebKitScriptMessageReply*)>(
+                     manager, "script-message-with-reply-received::ipc",
+                     [weak_anchor, view](JSCValue* value, WebKitScriptMessageReply* reply) -> gboolean {
+                       const auto anchor = weak_anchor.lock();
+                       if (!anchor || !*anchor) return FALSE;
+                       try {
+                         (*anchor)->on_script_message(view, value, reply);
+                       } catch (const std::exception& failure) {
+                         report("a bridge message could not be handled", &failure);
+                       }
+                       return TRUE;
+                     }));
     webkit_user_content_manager_register_script_message_handler_with_reply(
         manager, std::string(protocol::message_handler).c_str(), std::string(protocol::script_world).c_str());
     webkit_user_content_manager_add_script(manager, relay.get());
@@ -235,14 +240,16 @@ struct PageBridge::Impl {
     record = ViewRecord{window_label, std::move(webview_label), next_page_id++};
     pages[record.page_id] = view;
 
-    handlers.emplace_back(view, connect_signal<void(WebKitLoadEvent)>(view, "load-changed", [weak_anchor, view](WebKitLoadEvent event) {
-      const auto anchor = weak_anchor.lock();
-      if (event == WEBKIT_LOAD_COMMITTED && anchor && *anchor) (*anchor)->new_document(view);
-    }));
+    handlers.emplace_back(view, connect_signal<void(WebKitLoadEvent)>(
+                                    view, "load-changed", [weak_anchor, view](WebKitLoadEvent event) {
+                                      const auto anchor = weak_anchor.lock();
+                                      if (event == WEBKIT_LOAD_COMMITTED && anchor && *anchor)
+                                        (*anchor)->new_document(view);
+                                    }));
     handlers.emplace_back(view, connect_signal<void()>(view, "destroy", [weak_anchor, view] {
-      const auto anchor = weak_anchor.lock();
-      if (anchor && *anchor) (*anchor)->forget_view(view);
-    }));
+                            const auto anchor = weak_anchor.lock();
+                            if (anchor && *anchor) (*anchor)->forget_view(view);
+                          }));
 
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
     if (GTK_IS_WINDOW(toplevel)) watch_window(GTK_WINDOW(toplevel), std::move(window_label));
@@ -274,8 +281,8 @@ struct PageBridge::Impl {
   void run_in_page(std::uint64_t page_id, const std::string& script) {
     const auto found = pages.find(page_id);
     if (found == pages.end()) return;
-    webkit_web_view_evaluate_javascript(found->second, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                        nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(found->second, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
   }
 
   // ---- events ----
@@ -331,15 +338,17 @@ struct PageBridge::Impl {
 
 PageBridge::PageBridge(std::string invoke_key, std::string transport_script,
                        std::vector<std::unique_ptr<CommandGroup>> groups, const AppDefinition& definition)
-    : impl_(std::make_unique<Impl>(std::move(invoke_key), std::move(transport_script), std::move(groups), definition)) {}
+    : impl_(std::make_unique<Impl>(std::move(invoke_key), std::move(transport_script), std::move(groups),
+                                   definition)) {}
 
 PageBridge::~PageBridge() = default;
 
 Result<void> PageBridge::setup_groups(const SetupContext& context) {
   for (const auto& group : impl_->groups) {
     auto done = group->setup(context);
-    if (!done) return make_error("setting up the command group \"" + std::string(group->name()) + "\" failed: " +
-                                 done.error().message);
+    if (!done)
+      return make_error("setting up the command group \"" + std::string(group->name()) +
+                        "\" failed: " + done.error().message);
   }
   return {};
 }
@@ -365,7 +374,8 @@ void PageBridge::register_schemes(WebKitWebContext* context) {
         webkit_uri_scheme_request_finish_error(request, error);
         g_error_free(error);
       },
-      new std::weak_ptr<Impl*>(impl_->anchor), [](gpointer data) { delete static_cast<std::weak_ptr<Impl*>*>(data); });
+      new std::weak_ptr<Impl*>(impl_->anchor),
+      [](gpointer data) { delete static_cast<std::weak_ptr<Impl*>*>(data); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   // Secure, so https pages may call it without a mixed-content block; not local, which would
   // shut out every page that is not itself local.

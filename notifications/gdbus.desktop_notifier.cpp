@@ -25,7 +25,8 @@ bool desktop_entry_installed(std::string_view identifier) {
 }
 
 std::shared_ptr<DesktopNotifier> make_desktop_notifier(std::string product_name, GDBusConnection* bus) {
-  return DesktopNotifier::create(std::move(product_name), std::make_unique<FreedesktopNotificationCenter>(bus),
+  return DesktopNotifier::create(std::move(product_name),
+                                 std::make_unique<FreedesktopNotificationCenter>(bus),
                                  &desktop_entry_installed);
 }
 
@@ -46,8 +47,8 @@ void spawn_delivery(std::function<void()> delivery) {
 
 std::unique_ptr<NotificationService> make_notification_service() {
   // The product name is the one the definition gives; setup passes the same to the service.
-  return std::make_unique<NotificationService>(make_desktop_notifier(generated_app_config().identity.product_name),
-                                               &spawn_delivery);
+  return std::make_unique<NotificationService>(
+      make_desktop_notifier(generated_app_config().identity.product_name), &spawn_delivery);
 }
 
 }  // namespace orvane::notifications

@@ -17,7 +17,8 @@ namespace orvane::notifications {
 bool desktop_entry_installed(std::string_view identifier);
 
 // Over the session bus, or over `bus` when given.
-std::shared_ptr<DesktopNotifier> make_desktop_notifier(std::string product_name, GDBusConnection* bus = nullptr);
+std::shared_ptr<DesktopNotifier> make_desktop_notifier(std::string product_name,
+                                                       GDBusConnection* bus = nullptr);
 
 // Runs `delivery` on the threads kept for deliveries: a server that stalls holds each for up to
 // two seconds, and must not take the shared pool that answers pages' calls with it.

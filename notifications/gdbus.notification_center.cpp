@@ -260,7 +260,8 @@ struct FreedesktopNotificationCenter::Impl : std::enable_shared_from_this<Impl> 
   }
 
   void remove_delivered(const std::string& identifier) {
-    auto it = std::find_if(shown.begin(), shown.end(), [&](const auto& entry) { return entry.second == identifier; });
+    auto it = std::find_if(shown.begin(), shown.end(),
+                           [&](const auto& entry) { return entry.second == identifier; });
     if (it == shown.end()) return;
     const std::uint32_t server_id = it->first;
     shown.erase(it);
@@ -272,15 +273,19 @@ struct FreedesktopNotificationCenter::Impl : std::enable_shared_from_this<Impl> 
   }
 };
 
-FreedesktopNotificationCenter::FreedesktopNotificationCenter(GDBusConnection* bus) : impl_(std::make_shared<Impl>()) {
+FreedesktopNotificationCenter::FreedesktopNotificationCenter(GDBusConnection* bus)
+    : impl_(std::make_shared<Impl>()) {
   impl_->given_bus = GObjectPtr<GDBusConnection>::ref(bus);
 }
 
 FreedesktopNotificationCenter::~FreedesktopNotificationCenter() = default;
 
-void FreedesktopNotificationCenter::set_delegate(NotificationCenterDelegate* delegate) { impl_->delegate = delegate; }
+void FreedesktopNotificationCenter::set_delegate(NotificationCenterDelegate* delegate) {
+  impl_->delegate = delegate;
+}
 
-void FreedesktopNotificationCenter::deliver(const SenderIdentity& sender, const CenterNotification& notification) {
+void FreedesktopNotificationCenter::deliver(const SenderIdentity& sender,
+                                            const CenterNotification& notification) {
   impl_->deliver(sender, notification);
 }
 

@@ -24,15 +24,23 @@ struct Fault {
 
 std::string kind_of(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a boolean";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a number with a fraction";
-    case Json::value_t::string: return "text";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::object: return "an object";
-    default: return "binary data";
+    case Json::value_t::number_unsigned:
+      return "an integer";
+    case Json::value_t::number_float:
+      return "a number with a fraction";
+    case Json::value_t::string:
+      return "text";
+    case Json::value_t::array:
+      return "a list";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "binary data";
   }
 }
 
@@ -93,8 +101,8 @@ class ObjectReader {
   static Integer integer(const Json& value, const std::string& path) {
     constexpr auto low = std::numeric_limits<Integer>::min();
     constexpr auto high = std::numeric_limits<Integer>::max();
-    const std::string expected = std::is_signed_v<Integer> ? "a 32-bit signed integer"
-                                                           : "a non-negative 32-bit integer";
+    const std::string expected =
+        std::is_signed_v<Integer> ? "a 32-bit signed integer" : "a non-negative 32-bit integer";
     if (value.is_number_unsigned()) {
       const auto number = value.get<std::uint64_t>();
       if (number > static_cast<std::uint64_t>(high))
@@ -141,8 +149,7 @@ bool is_date_time(std::string_view text) {
     if (!all_digits(text.substr(at, at == 0 ? 4 : 2))) return false;
   const int month = number_at(text, 5, 2), day = number_at(text, 8, 2);
   const int hour = number_at(text, 11, 2), minute = number_at(text, 14, 2), second = number_at(text, 17, 2);
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
-    return false;
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return false;
   std::string_view rest = text.substr(19);
   if (rest.front() == '.') {
     std::size_t digits = 1;
@@ -159,8 +166,7 @@ bool is_date_time(std::string_view text) {
 // An absolute URL: a scheme, a colon and, for the schemes that need one, a host.
 bool is_absolute_url(std::string_view text) {
   const auto colon = text.find(':');
-  if (colon == std::string_view::npos || colon == 0 ||
-      !std::isalpha(static_cast<unsigned char>(text[0])))
+  if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(text[0])))
     return false;
   std::string scheme;
   for (char c : text.substr(0, colon)) {

@@ -7,7 +7,8 @@
 
 namespace orvane::notifications {
 
-NotificationService::NotificationService(std::shared_ptr<DesktopNotifier> notifier, DeliveryRunner run_delivery)
+NotificationService::NotificationService(std::shared_ptr<DesktopNotifier> notifier,
+                                         DeliveryRunner run_delivery)
     : notifier_(std::move(notifier)),
       run_delivery_(std::move(run_delivery)),
       // The Linux desktop never refuses notifications to an application.

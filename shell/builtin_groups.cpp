@@ -34,9 +34,9 @@ void append_builtin_groups(std::vector<std::unique_ptr<bridge::CommandGroup>>& g
   const Identity& identity = definition.config.identity;
   auto resources = std::make_shared<groups::ResourceTable>();
 
-  groups.push_back(std::make_unique<groups::AppGroup>(groups::AppFacts{
-      identity.version, definition.package.name, identity.identifier, shell_version_text(identity.version),
-      groups::installed_bundle_type}));
+  groups.push_back(std::make_unique<groups::AppGroup>(
+      groups::AppFacts{identity.version, definition.package.name, identity.identifier,
+                       shell_version_text(identity.version), groups::installed_bundle_type}));
   groups.push_back(std::make_unique<groups::ImageGroup>(
       resources, groups::gdk_pixbuf_image_decoder(), [&shell, resources](const bridge::CallContext& caller) {
         groups::watch_document_changes(shell, caller.webview_label, resources);

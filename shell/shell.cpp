@@ -165,7 +165,16 @@ void Shell::on_window_destroyed(GtkWindow* window) {
 
 void Shell::emit_file_drop(const std::string& window_label, DropPhase phase, const std::vector<std::string>& paths,
                            double x, double y) {
-  (void)window_label, (void)phase, (void)paths, (void)x, (void)y;
+  std::string_view name;
+  switch (phase) {
+    case DropPhase::enter: name = bridge::shell_events::drag_enter; break;
+    case DropPhase::over: name = bridge::shell_events::drag_over; break;
+    case DropPhase::drop: name = bridge::shell_events::drag_drop; break;
+    case DropPhase::leave: name = bridge::shell_events::drag_leave; break;
+  }
+  bridge::Json payload{{"position", {{"x", x}, {"y", y}}}};
+  if (phase == DropPhase::enter || phase == DropPhase::drop) payload["paths"] = paths;
+  bridge_->emit_event(name, payload, bridge::EventTarget::window(window_label));
 }
 
 void Shell::on_shutdown() {

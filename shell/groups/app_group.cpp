@@ -64,10 +64,12 @@ Result<bridge::Json> AppGroup::remove_listener(const bridge::Command& command) {
 
   std::lock_guard guard(lock_);
   auto page = listeners_.find(command.caller.webview_label);
-  const bool removed = page != listeners_.end() && page->second.page_id == command.caller.page_id &&
-                       page->second.entries.erase({event.value(), static_cast<std::uint32_t>(channel.value())}) > 0;
+  const bool removed =
+      page != listeners_.end() && page->second.page_id == command.caller.page_id &&
+      page->second.entries.erase({event.value(), static_cast<std::uint32_t>(channel.value())}) > 0;
   if (!removed)
-    return make_error("no listener for `" + event.value() + "` on channel " + std::to_string(channel.value()));
+    return make_error("no listener for `" + event.value() + "` on channel " +
+                      std::to_string(channel.value()));
   return bridge::Json(nullptr);
 }
 

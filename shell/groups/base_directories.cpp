@@ -8,7 +8,8 @@ namespace orvane::shell::groups {
 
 namespace {
 
-using Lookup = std::function<std::optional<std::string>(const UserDirectories&, const std::string& identifier)>;
+using Lookup =
+    std::function<std::optional<std::string>(const UserDirectories&, const std::string& identifier)>;
 
 std::optional<std::string> set(const std::string& path) {
   return path.empty() ? std::nullopt : std::optional<std::string>(path);
@@ -41,10 +42,16 @@ const std::vector<std::pair<std::string_view, Lookup>>& table() {
       {"appData", [](const D& d, I id) { return under(d.data, {id}); }},
       {"appLocalData", [](const D& d, I id) { return under(d.data, {id}); }},
       {"appCache", [](const D& d, I id) { return under(d.cache, {id}); }},
-      {"appLog", [](const D& d, I id) { return under(d.data, {id, "logs"}); }},
+      {"appLog",
+       [](const D& d, I id) {
+         return under(d.data, {id, "logs"});
+       }},
       {"desktop", [](const D& d, I) { return d.desktop; }},
       // Per-user executables, where the XDG base directory rules put them.
-      {"executable", [](const D& d, I) { return under(d.home, {".local", "bin"}); }},
+      {"executable",
+       [](const D& d, I) {
+         return under(d.home, {".local", "bin"});
+       }},
       {"font", [](const D& d, I) { return under(d.data, {"fonts"}); }},
       {"home", [](const D& d, I) { return set(d.home); }},
       {"runtime", [](const D& d, I) { return d.runtime; }},
@@ -69,8 +76,9 @@ Result<std::string> resolve_base_directory(std::string_view name, const UserDire
   for (const auto& [known, lookup] : table()) {
     if (known != name) continue;
     if (name == "resource")
-      return make_error("the `resource` directory does not exist on Linux: orvane carries its resources inside "
-                        "its executable");
+      return make_error(
+          "the `resource` directory does not exist on Linux: orvane carries its resources inside "
+          "its executable");
     auto path = lookup(directories, std::string(identifier));
     if (!path || path->empty())
       return make_error("the `" + std::string(name) + "` directory is not set on this system");

@@ -31,9 +31,10 @@ bool owned_by_rpm(const std::string& executable) {
   if (!rpm) return false;
   const gchar* argv[] = {rpm, "--query", "--file", "--quiet", executable.c_str(), nullptr};
   gint status = 0;
-  const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
-                                    static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-                                    nullptr, nullptr, nullptr, nullptr, &status, nullptr);
+  const gboolean ran =
+      g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
+                   static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
+                   nullptr, nullptr, nullptr, &status, nullptr);
   g_free(rpm);
   return ran && g_spawn_check_wait_status(status, nullptr);
 }

@@ -47,7 +47,8 @@ Result<std::uint64_t> CommandArguments::count(std::string_view key, std::uint64_
   auto found = bridge::required_argument(command_, key);
   if (!found) return found.error();
   const bridge::Json& value = *found.value();
-  const Error wrong = bridge::invalid_argument(command_, key, "expected a whole number from 0 to " + std::to_string(max));
+  const Error wrong =
+      bridge::invalid_argument(command_, key, "expected a whole number from 0 to " + std::to_string(max));
   if (value.is_number_unsigned()) {
     const auto number = value.get<std::uint64_t>();
     if (number > max) return wrong;

@@ -26,7 +26,8 @@ UserDirectories read_user_directories() {
   directories.temp = g_get_tmp_dir();
   // g_get_user_runtime_dir() quietly falls back to the cache directory, which is not a runtime
   // directory (it survives logout and is not private to the session): only the real one counts.
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && g_path_is_absolute(runtime))
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+      runtime && *runtime && g_path_is_absolute(runtime))
     directories.runtime = runtime;
   directories.desktop = special(G_USER_DIRECTORY_DESKTOP);
   directories.documents = special(G_USER_DIRECTORY_DOCUMENTS);

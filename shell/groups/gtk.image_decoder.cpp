@@ -12,7 +12,7 @@ namespace {
 
 Result<RgbaImage> decode(std::span<const std::uint8_t> bytes) {
   const auto format = sniff_image_format(bytes);
-  if (!format) return make_error("unsupported image format: PNG, JPEG and ICO images are read");
+  if (!format) return make_error(std::string(unsupported_image_text));
 
   // The loader of exactly the sniffed format, so no other gdk-pixbuf loader ever sees the bytes.
   GError* raw_error = nullptr;
@@ -42,9 +42,10 @@ Result<RgbaImage> decode(std::span<const std::uint8_t> bytes) {
   const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf.get());
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
   for (int row = 0; row < height; ++row)
-    std::memcpy(rgba.data() + static_cast<std::size_t>(row) * width * 4, pixels + static_cast<std::size_t>(row) * stride,
-                static_cast<std::size_t>(width) * 4);
-  return make_rgba_image(std::move(rgba), static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height));
+    std::memcpy(rgba.data() + static_cast<std::size_t>(row) * width * 4,
+                pixels + static_cast<std::size_t>(row) * stride, static_cast<std::size_t>(width) * 4);
+  return make_rgba_image(std::move(rgba), static_cast<std::uint64_t>(width),
+                         static_cast<std::uint64_t>(height));
 }
 
 Result<std::vector<std::uint8_t>> read_file(const std::string& path) {

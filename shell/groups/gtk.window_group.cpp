@@ -82,7 +82,8 @@ GdkMonitor* monitor_holding(GdkDisplay* display, double x, double y) {
 bool contains_dark(const char* text) {
   if (!text) return false;
   std::string lowered(text);
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return lowered.find("dark") != std::string::npos;
 }
 
@@ -90,7 +91,8 @@ std::string theme_of(GtkWindow* window) {
   GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window));
   gboolean prefer_dark = FALSE;
   gchar* theme_name = nullptr;
-  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme_name, nullptr);
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme_name,
+               nullptr);
   // GTK_THEME ("Adwaita:dark") overrides the theme without changing the setting.
   const bool dark = prefer_dark || contains_dark(theme_name) || contains_dark(std::getenv("GTK_THEME"));
   g_free(theme_name);
@@ -150,15 +152,19 @@ const std::map<std::string, Reading, std::less<>>& readings() {
          return flag(state_of(w.window) & GDK_WINDOW_STATE_FULLSCREEN);
        }},
       {"is_minimized",
-       [](Shell&, const ShellWindow& w) -> Result<Json> { return flag(state_of(w.window) & GDK_WINDOW_STATE_ICONIFIED); }},
+       [](Shell&, const ShellWindow& w) -> Result<Json> {
+         return flag(state_of(w.window) & GDK_WINDOW_STATE_ICONIFIED);
+       }},
       {"is_maximized",
        [](Shell&, const ShellWindow& w) -> Result<Json> { return flag(gtk_window_is_maximized(w.window)); }},
-      {"is_focused", [](Shell&, const ShellWindow& w) -> Result<Json> { return flag(gtk_window_is_active(w.window)); }},
+      {"is_focused",
+       [](Shell&, const ShellWindow& w) -> Result<Json> { return flag(gtk_window_is_active(w.window)); }},
       {"is_decorated",
        [](Shell&, const ShellWindow& w) -> Result<Json> { return flag(gtk_window_get_decorated(w.window)); }},
       {"is_resizable",
        [](Shell&, const ShellWindow& w) -> Result<Json> { return flag(gtk_window_get_resizable(w.window)); }},
-      {"is_maximizable", [](Shell& s, const ShellWindow& w) -> Result<Json> { return flag(is_maximizable(s, w)); }},
+      {"is_maximizable",
+       [](Shell& s, const ShellWindow& w) -> Result<Json> { return flag(is_maximizable(s, w)); }},
       {"is_minimizable",
        [](Shell& s, const ShellWindow& w) -> Result<Json> {
          // GTK has no switch for this; an ordinary toplevel can be minimised unless the
@@ -170,11 +176,17 @@ const std::map<std::string, Reading, std::less<>>& readings() {
       {"is_closable",
        [](Shell&, const ShellWindow& w) -> Result<Json> { return flag(gtk_window_get_deletable(w.window)); }},
       {"is_visible",
-       [](Shell&, const ShellWindow& w) -> Result<Json> { return flag(gtk_widget_is_visible(GTK_WIDGET(w.window))); }},
+       [](Shell&, const ShellWindow& w) -> Result<Json> {
+         return flag(gtk_widget_is_visible(GTK_WIDGET(w.window)));
+       }},
       {"is_enabled",
-       [](Shell&, const ShellWindow& w) -> Result<Json> { return flag(gtk_widget_is_sensitive(GTK_WIDGET(w.window))); }},
+       [](Shell&, const ShellWindow& w) -> Result<Json> {
+         return flag(gtk_widget_is_sensitive(GTK_WIDGET(w.window)));
+       }},
       {"is_always_on_top",
-       [](Shell&, const ShellWindow& w) -> Result<Json> { return flag(state_of(w.window) & GDK_WINDOW_STATE_ABOVE); }},
+       [](Shell&, const ShellWindow& w) -> Result<Json> {
+         return flag(state_of(w.window) & GDK_WINDOW_STATE_ABOVE);
+       }},
       {"title",
        [](Shell&, const ShellWindow& w) -> Result<Json> {
          const char* title = gtk_window_get_title(w.window);

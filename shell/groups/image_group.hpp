@@ -29,6 +29,8 @@ class ImageGroup final : public bridge::CommandGroup {
   bool handle(const bridge::Command& command, bridge::Answer answer) override;
 
  private:
+  Result<bridge::Json> run(const bridge::Command& command);
+  Result<std::shared_ptr<RgbaImage>> find(const bridge::Command& command) const;
   Result<bridge::Json> add(const bridge::Command& command, Result<RgbaImage> image);
   Result<RgbaImage> decode(std::span<const std::uint8_t> bytes) const;
 

@@ -10,7 +10,8 @@
 
 namespace orvane::shell::groups {
 
-PathGroup::PathGroup(std::string identifier, ReadDirectories directories, ReadWorkingDirectory working_directory)
+PathGroup::PathGroup(std::string identifier, ReadDirectories directories,
+                     ReadWorkingDirectory working_directory)
     : identifier_(std::move(identifier)),
       directories_(std::move(directories)),
       working_directory_(std::move(working_directory)) {}
@@ -27,8 +28,9 @@ Result<std::string> base_directory_argument(const bridge::Command& command) {
   if (value.value()->is_string()) return value.value()->get<std::string>();
   auto number = CommandArguments(command).count("directory", names.size());
   if (!number || number.value() == 0)
-    return bridge::invalid_argument(command, "directory",
-                                    "expected a base directory name or a number from 1 to " + std::to_string(names.size()));
+    return bridge::invalid_argument(
+        command, "directory",
+        "expected a base directory name or a number from 1 to " + std::to_string(names.size()));
   return std::string(names[number.value() - 1]);
 }
 

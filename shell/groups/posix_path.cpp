@@ -84,7 +84,8 @@ std::string basename(std::string_view path, std::string_view suffix) {
   if (path == "/") return "";
   const std::size_t slash = path.rfind('/');
   std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (!suffix.empty() && base.size() > suffix.size() && base.ends_with(suffix)) base.remove_suffix(suffix.size());
+  if (!suffix.empty() && base.size() > suffix.size() && base.ends_with(suffix))
+    base.remove_suffix(suffix.size());
   return std::string(base);
 }
 

@@ -10,8 +10,8 @@ Result<RgbaImage> make_rgba_image(std::vector<std::uint8_t> rgba, std::uint64_t 
                       std::to_string(width) + " × " + std::to_string(height));
   const std::uint64_t expected = width * height * 4;
   if (rgba.size() != expected)
-    return make_error("an RGBA image of " + std::to_string(width) + " × " + std::to_string(height) + " needs " +
-                      std::to_string(expected) + " bytes, not " + std::to_string(rgba.size()));
+    return make_error("an RGBA image of " + std::to_string(width) + " × " + std::to_string(height) +
+                      " needs " + std::to_string(expected) + " bytes, not " + std::to_string(rgba.size()));
   RgbaImage image;
   image.width = static_cast<std::uint32_t>(width);
   image.height = static_cast<std::uint32_t>(height);
@@ -33,9 +33,12 @@ std::optional<ImageFormat> sniff_image_format(std::span<const std::uint8_t> byte
 
 std::string_view image_format_name(ImageFormat format) {
   switch (format) {
-    case ImageFormat::png: return "png";
-    case ImageFormat::jpeg: return "jpeg";
-    case ImageFormat::ico: return "ico";
+    case ImageFormat::png:
+      return "png";
+    case ImageFormat::jpeg:
+      return "jpeg";
+    case ImageFormat::ico:
+      return "ico";
   }
   return "";
 }

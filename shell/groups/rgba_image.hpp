@@ -31,6 +31,8 @@ Result<RgbaImage> make_rgba_image(std::vector<std::uint8_t> rgba, std::uint64_t 
 enum class ImageFormat { png, jpeg, ico };
 std::optional<ImageFormat> sniff_image_format(std::span<const std::uint8_t> bytes);
 std::string_view image_format_name(ImageFormat format);  // the decoder's name: "png", "jpeg", "ico"
+inline constexpr std::string_view unsupported_image_text =
+    "unsupported image format: PNG, JPEG and ICO images are read";
 
 // Decoding, supplied by the platform layer.
 struct ImageDecoder {

@@ -50,8 +50,9 @@ TEST(BridgeGlobals, PresentReadOnlyAndAsDescribed) {
     }
   )");
   EXPECT_EQ(result["host"], true);
-  EXPECT_EQ(result["members"], (Json{"__ORVANE_PATTERN__", "callbacks", "convertFileSrc", "invoke", "ipc", "metadata",
-                                     "plugins", "postMessage", "runCallback", "transformCallback", "unregisterCallback"}));
+  EXPECT_EQ(result["members"],
+            (Json{"__ORVANE_PATTERN__", "callbacks", "convertFileSrc", "invoke", "ipc", "metadata", "plugins",
+                  "postMessage", "runCallback", "transformCallback", "unregisterCallback"}));
   EXPECT_EQ(result["replaced"], Json::array());
   EXPECT_EQ(result["pattern"], "brownfield");
   EXPECT_EQ(result["patternFrozen"], true);
@@ -61,8 +62,8 @@ TEST(BridgeGlobals, PresentReadOnlyAndAsDescribed) {
   EXPECT_EQ(result["assetUrl"], "asset://localhost/%2Ftmp%2Fa%20b%23c.png");
   EXPECT_EQ(result["ipcUrl"], "ipc://localhost/plugin%3Ax%7Cy");
   EXPECT_EQ(result["callbacksIsMap"], true);
-  EXPECT_EQ(result["pageApi"], (Json{"app", "core", "dpi", "event", "image", "menu", "mocks", "path", "tray", "webview",
-                                     "webviewWindow", "window"}));
+  EXPECT_EQ(result["pageApi"], (Json{"app", "core", "dpi", "event", "image", "menu", "mocks", "path", "tray",
+                                     "webview", "webviewWindow", "window"}));
   EXPECT_EQ(result["notificationModule"], true);
   ASSERT_EQ(result["warnings"].size(), 1u) << result["warnings"];
   EXPECT_NE(result["warnings"][0].get<std::string>().find("12345"), std::string::npos);
@@ -100,7 +101,8 @@ TEST(BridgeGlobals, KeyIsNotFindableAndNotInterceptable) {
   const auto assert_no_key = [&](const Json& texts, const char* when) {
     ASSERT_TRUE(texts.is_array()) << texts;
     EXPECT_GT(texts.size(), 100u) << when;
-    for (const auto& text : texts) ASSERT_EQ(text.get<std::string>().find(harness.key()), std::string::npos) << when;
+    for (const auto& text : texts)
+      ASSERT_EQ(text.get<std::string>().find(harness.key()), std::string::npos) << when;
   };
   assert_no_key(run_js(harness.view(), collect_page_texts), "at rest");
 
@@ -142,7 +144,8 @@ TEST(BridgeGlobals, KeyIsNotFindableAndNotInterceptable) {
     return { answer, seen }
   )");
   EXPECT_EQ(intercepted["answer"]["arguments"], (Json{{"a", 1}}));
-  for (const auto& text : intercepted["seen"]) EXPECT_EQ(text.get<std::string>().find(harness.key()), std::string::npos);
+  for (const auto& text : intercepted["seen"])
+    EXPECT_EQ(text.get<std::string>().find(harness.key()), std::string::npos);
   assert_no_key(run_js(harness.view(), collect_page_texts), "after a call");
 }
 
@@ -167,14 +170,16 @@ TEST(BridgeCalls, AnswersAndErrorTextsOnALocalPage) {
       })),
     }
   )");
-  EXPECT_EQ(result["echoed"]["value"], (Json{{"arguments", {{"text", "hi"}, {"list", {1, 2}}}}, {"local", true}, {"window", "main"}}));
+  EXPECT_EQ(result["echoed"]["value"],
+            (Json{{"arguments", {{"text", "hi"}, {"list", {1, 2}}}}, {"local", true}, {"window", "main"}}));
   EXPECT_EQ(result["defaultPayload"]["value"]["arguments"], Json::object());
   EXPECT_EQ(result["unhandledWord"]["error"], "Command size not found");
   EXPECT_EQ(result["missingGroup"]["error"], "plugin tray not found");
   EXPECT_EQ(result["notGranted"]["error"], "Command plugin:window|set_title not allowed by ACL");
   EXPECT_EQ(result["unknownGroup"]["error"], "Command plugin:nothing|new not allowed by ACL");
   EXPECT_EQ(result["plainName"]["error"], "Command greet not found");
-  EXPECT_EQ(result["badEvent"]["error"], "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
+  EXPECT_EQ(result["badEvent"]["error"],
+            "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
   EXPECT_EQ(result["replacements"]["value"]["json"],
             (Json{{"map", {{"a", 1}}}, {"bytes", {1, 2}}, {"buffer", {3}}, {"own", "serialised"}}));
 }
@@ -211,7 +216,8 @@ TEST(BridgeCalls, RemotePageIsRefusedEveryGrantedCommand) {
   harness.load(harness.view(), server.base_url() + "/chat");
 
   Json names = Json::array();
-  for (const auto& [name, grants] : permissions::build_command_permission_table().grants) names.push_back(name);
+  for (const auto& [name, grants] : permissions::build_command_permission_table().grants)
+    names.push_back(name);
   ASSERT_EQ(names.size(), 108u);
   const Json refusals = run_js(harness.view(), "const names = " + names.dump() + R"(
     const invoke = window.__ORVANE_INTERNALS__.invoke
@@ -252,19 +258,22 @@ TEST(BridgeCalls, CallsBeforeTheTransportIsInPlaceAreQueuedAndSentInOrder) {
         g_object_unref(stream);
       },
       &recorder, nullptr);
-  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context.get()), "ipc");
+  webkit_security_manager_register_uri_scheme_as_secure(
+      webkit_web_context_get_security_manager(context.get()), "ipc");
   auto* manager = webkit_user_content_manager_new();
   const auto transport = bridge::render_transport_script("01234567890123456789");
   ASSERT_TRUE(transport);
-  for (const std::string& source : {std::string(bridge::host_script()), transport.value(),
-                                    bridge::metadata_script("main", "main"), bridge::core_script(false, "brownfield", false)}) {
+  for (const std::string& source :
+       {std::string(bridge::host_script()), transport.value(), bridge::metadata_script("main", "main"),
+        bridge::core_script(false, "brownfield", false)}) {
     auto* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
   }
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager", manager, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
+                                            "user-content-manager", manager, nullptr));
   g_object_unref(manager);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show_all(window);
@@ -285,8 +294,9 @@ TEST(BridgeCalls, CallsBeforeTheTransportIsInPlaceAreQueuedAndSentInOrder) {
     return await Promise.all(window.__calls)
   )");
   EXPECT_EQ(sent, (Json{nullptr, nullptr, nullptr, nullptr}));
-  EXPECT_EQ(recorder.commands, (std::vector<std::string>{"/plugin%3Aqueue%7Cfirst", "/plugin%3Aqueue%7Csecond",
-                                                          "/plugin%3Aqueue%7Cthird", "/plugin%3Aqueue%7Cfourth"}));
+  EXPECT_EQ(recorder.commands,
+            (std::vector<std::string>{"/plugin%3Aqueue%7Cfirst", "/plugin%3Aqueue%7Csecond",
+                                      "/plugin%3Aqueue%7Cthird", "/plugin%3Aqueue%7Cfourth"}));
   gtk_widget_destroy(window);
 }
 
@@ -317,7 +327,8 @@ TEST(BridgeCalls, WrongKeyLeavesThePromisePendingAndWritesOneLineNamingNeitherKe
   const std::string written = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(result, (Json{{"primary", "pending"}, {"fallback", "pending"}}));
   std::size_t lines = 0;
-  for (auto at = written.find("invoke key"); at != std::string::npos; at = written.find("invoke key", at + 1)) ++lines;
+  for (auto at = written.find("invoke key"); at != std::string::npos; at = written.find("invoke key", at + 1))
+    ++lines;
   EXPECT_EQ(lines, 2u) << written;
   EXPECT_EQ(written.find(harness.key()), std::string::npos);
   EXPECT_EQ(written.find(wrong_key), std::string::npos);

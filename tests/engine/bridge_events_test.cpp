@@ -56,7 +56,8 @@ TEST(BridgeEvents, EmitToALabelReachesOnlyThatWebViewsPage) {
     await event.emitTo({ kind: 'Window', label: 'nobody' }, 'note', 'to nobody')
     await event.emitTo({ kind: 'Window', label: 'main' }, 'note', 'to both')
     return true
-  )"), true);
+  )"),
+            true);
   const auto received = [](WebKitWebView* view) {
     return run_js(view, R"(
       for (let i = 0; i < 50 && window.__received.length === 0; ++i) await new Promise((resolve) => setTimeout(resolve, 20))
@@ -88,7 +89,8 @@ TEST(BridgeEvents, ResizingTheWindowReachesAListenerOnALocalPage) {
     window.__sizes = []
     await window.__ORVANE__.window.getCurrentWindow().onResized((e) => window.__sizes.push(e.payload))
     return true
-  )"), true);
+  )"),
+            true);
   gtk_window_resize(harness.window(), 640, 480);
   Json sizes;
   ASSERT_TRUE(wait_until([&] {
@@ -103,13 +105,15 @@ TEST(BridgeEvents, ACloseRequestListenerKeepsTheWindowOpen) {
   BridgeHarness harness;
   harness.load_local(harness.view());
   bool destroyed = false;
-  g_signal_connect(harness.window(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer flag) { *static_cast<bool*>(flag) = true; }),
+  g_signal_connect(harness.window(), "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer flag) { *static_cast<bool*>(flag) = true; }),
                    &destroyed);
   ASSERT_EQ(run_js(harness.view(), R"(
     window.__asked = 0
     await window.__ORVANE__.window.getCurrentWindow().onCloseRequested((request) => { window.__asked++; request.preventDefault() })
     return true
-  )"), true);
+  )"),
+            true);
   gtk_window_close(harness.window());
   ASSERT_TRUE(wait_until([&] { return run_js(harness.view(), "return window.__asked") == 1; }));
   pump_for(0.2);

@@ -84,7 +84,8 @@ TEST(BridgeFallback, LocalPageBlockedByItsPolicyKeepsItsCommandsAndBytes) {
     return { answer, seen }
   )");
   EXPECT_EQ(seen["answer"]["arguments"], (Json{{"n", 3}}));
-  for (const auto& text : seen["seen"]) EXPECT_EQ(text.get<std::string>().find(harness.key()), std::string::npos) << text;
+  for (const auto& text : seen["seen"])
+    EXPECT_EQ(text.get<std::string>().find(harness.key()), std::string::npos) << text;
 }
 
 }  // namespace

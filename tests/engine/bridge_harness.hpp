@@ -56,34 +56,35 @@ inline std::vector<std::unique_ptr<bridge::CommandGroup>> echo_groups() {
   using bridge::Json;
   std::vector<std::unique_ptr<bridge::CommandGroup>> groups;
   groups.push_back(std::make_unique<ScriptedGroup>(
-      "image",
-      std::map<std::string, ScriptedGroup::Handler>{
-          {"new",
-           [](const Command& command, Answer answer) {
-             answer.resolve(Json{{"arguments", std::get<Json>(command.arguments)},
-                                 {"local", command.caller.origin.kind == permissions::OriginKind::local},
-                                 {"window", command.caller.window_label}});
-           }},
-          {"from_bytes",
-           [](const Command& command, Answer answer) {
-             if (const auto* bytes = std::get_if<bridge::Bytes>(&command.arguments)) {
-               answer.resolve_bytes(bridge::Bytes(bytes->rbegin(), bytes->rend()));
-             } else {
-               answer.resolve(Json{{"json", std::get<Json>(command.arguments)}});
-             }
-           }},
-          {"rgba",
-           [](const Command& command, Answer answer) {
-             const Json& arguments = std::get<Json>(command.arguments);
-             auto channel = command.open_channel(arguments.value("channel", Json()));
-             if (!channel) return answer.reject(channel.error().message);
-             for (int i = 0; i < arguments.value("count", 0); ++i) channel.value().send(Json{{"n", i}});
-             channel.value().send_bytes({1, 2, 3});
-             channel.value().send(std::string(100 * 1024, 'x'));
-             channel.value().end();
-             answer.resolve(nullptr);
-           }},
-      }));
+      "image", std::map<std::string, ScriptedGroup::Handler>{
+                   {"new",
+                    [](const Command& command, Answer answer) {
+                      answer.resolve(
+                          Json{{"arguments", std::get<Json>(command.arguments)},
+                               {"local", command.caller.origin.kind == permissions::OriginKind::local},
+                               {"window", command.caller.window_label}});
+                    }},
+                   {"from_bytes",
+                    [](const Command& command, Answer answer) {
+                      if (const auto* bytes = std::get_if<bridge::Bytes>(&command.arguments)) {
+                        answer.resolve_bytes(bridge::Bytes(bytes->rbegin(), bytes->rend()));
+                      } else {
+                        answer.resolve(Json{{"json", std::get<Json>(command.arguments)}});
+                      }
+                    }},
+                   {"rgba",
+                    [](const Command& command, Answer answer) {
+                      const Json& arguments = std::get<Json>(command.arguments);
+                      auto channel = command.open_channel(arguments.value("channel", Json()));
+                      if (!channel) return answer.reject(channel.error().message);
+                      for (int i = 0; i < arguments.value("count", 0); ++i)
+                        channel.value().send(Json{{"n", i}});
+                      channel.value().send_bytes({1, 2, 3});
+                      channel.value().send(std::string(100 * 1024, 'x'));
+                      channel.value().end();
+                      answer.resolve(nullptr);
+                    }},
+               }));
   groups.push_back(std::make_unique<ScriptedGroup>("path", std::map<std::string, ScriptedGroup::Handler>{},
                                                    std::string(bridge::path_page_script())));
   return groups;
@@ -119,7 +120,9 @@ class LocalPages {
   std::string page(const std::string& path) {
     std::lock_guard guard(lock_);
     const auto found = pages_.find(path);
-    return found != pages_.end() ? found->second : "<!doctype html><html><head><title>local</title></head><body></body></html>";
+    return found != pages_.end()
+               ? found->second
+               : "<!doctype html><html><head><title>local</title></head><body></body></html>";
   }
   std::mutex lock_;
   std::map<std::string, std::string> pages_;
@@ -169,8 +172,8 @@ class BridgeHarness {
   }
 
   // One more web view in `window`, under the window's label and a web view label of its own.
-  WebKitWebView* add_view(GtkWindow* window, const std::string& window_label, const std::string& webview_label,
-                          const std::string& before_bridge = {}) {
+  WebKitWebView* add_view(GtkWindow* window, const std::string& window_label,
+                          const std::string& webview_label, const std::string& before_bridge = {}) {
     WindowDefinition definition = definition_->config.app.windows.front();
     definition.label = window_label;
     WebKitWebView* view = shell::create_web_view(context_.get(), definition);

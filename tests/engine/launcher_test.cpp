@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,13 +24,11 @@
 namespace orvane::testing {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using shell::GObjectPtr;
 
 const std::string launcher_url{assets::base_url};
 const std::string default_url = ORVANE_DEFAULT_SERVER_URL;
 const std::string connecting_text = "连接中...";
-const std::string invalid_text = "请输入有效的服务器地址";
 
 bool is_launcher(const std::string& uri) { return uri.rfind(launcher_url, 0) == 0; }
 
@@ -42,31 +40,44 @@ std::string replace_all(std::string text, const std::string& from, const std::st
 
 std::string js_string(const std::string& text) { return Json(text).dump(); }
 
-// Every load event of a view with the URI it reported at that moment (for STARTED, the address
-// the navigation is going to).
+// The navigations a view starts and the load events that follow, in order. WebKit reports the
+// target of a page-initiated navigation only in its policy request (the view's URI stays on the
+// old page until the new one commits, and never changes when the load fails), so that request is
+// watched through an emission hook: it sees every request even when the shell's own handler
+// answers it and stops the emission.
 class LoadLog {
  public:
+  enum class Kind { navigation, started, committed, finished };
   struct Entry {
-    WebKitLoadEvent kind;
+    Kind kind;
     std::string uri;
-    Clock::time_point at;
+    gint64 at_us;  // wall clock, comparable with the page's performance.timeOrigin
   };
 
   explicit LoadLog(WebKitWebView* view) : view_(view) {
     handler_ =
-        shell::connect_signal<void(WebKitLoadEvent)>(view, "load-changed", [this](WebKitLoadEvent kind) {
+        shell::connect_signal<void(WebKitLoadEvent)>(view, "load-changed", [this](WebKitLoadEvent event) {
+          if (event == WEBKIT_LOAD_REDIRECTED) return;
+          const Kind kind = event == WEBKIT_LOAD_STARTED     ? Kind::started
+                            : event == WEBKIT_LOAD_COMMITTED ? Kind::committed
+                                                             : Kind::finished;
           const char* uri = webkit_web_view_get_uri(view_);
-          entries_.push_back({kind, uri ? uri : "", Clock::now()});
+          entries_.push_back({kind, uri ? uri : "", g_get_real_time()});
         });
+    decide_policy_ = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
+    hook_ = g_signal_add_emission_hook(decide_policy_, 0, &LoadLog::on_decide_policy, this, nullptr);
   }
-  ~LoadLog() { g_signal_handler_disconnect(view_, handler_); }
+  ~LoadLog() {
+    g_signal_remove_emission_hook(decide_policy_, hook_);
+    g_signal_handler_disconnect(view_, handler_);
+  }
   LoadLog(const LoadLog&) = delete;
   LoadLog& operator=(const LoadLog&) = delete;
 
   std::size_t mark() const { return entries_.size(); }
   const Entry& at(std::size_t index) const { return entries_[index]; }
 
-  std::optional<std::size_t> find(std::size_t from, WebKitLoadEvent kind, bool launcher) const {
+  std::optional<std::size_t> find(std::size_t from, Kind kind, bool launcher) const {
     for (std::size_t i = from; i < entries_.size(); ++i)
       if (entries_[i].kind == kind && is_launcher(entries_[i].uri) == launcher) return i;
     return std::nullopt;
@@ -74,13 +85,36 @@ class LoadLog {
 
   bool finished_after(std::size_t index) const {
     for (std::size_t i = index + 1; i < entries_.size(); ++i)
-      if (entries_[i].kind == WEBKIT_LOAD_FINISHED) return true;
+      if (entries_[i].kind == Kind::finished) return true;
     return false;
   }
 
+  // For failure messages.
+  std::string describe() const {
+    static constexpr const char* names[] = {"navigation to", "started", "committed", "finished"};
+    std::string text;
+    for (const Entry& entry : entries_)
+      text += std::string("\n  ") + names[static_cast<int>(entry.kind)] + " " + entry.uri;
+    return text.empty() ? "\n  (nothing happened)" : text;
+  }
+
  private:
+  static gboolean on_decide_policy(GSignalInvocationHint*, guint count, const GValue* values, gpointer data) {
+    auto* self = static_cast<LoadLog*>(data);
+    if (count < 3 || g_value_get_object(&values[0]) != self->view_ ||
+        g_value_get_enum(&values[2]) != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+      return TRUE;
+    auto* decision = WEBKIT_NAVIGATION_POLICY_DECISION(g_value_get_object(&values[1]));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    self->entries_.push_back({Kind::navigation, uri ? uri : "", g_get_real_time()});
+    return TRUE;  // stay installed
+  }
+
   WebKitWebView* view_;
   gulong handler_ = 0;
+  guint decide_policy_ = 0;
+  gulong hook_ = 0;
   std::vector<Entry> entries_;
 };
 
@@ -235,7 +269,8 @@ class LauncherTest : public ::testing::Test {
   // `from`, then for its end. Returns the address it started for, or "" when none started.
   std::string next_departure(std::size_t from, double timeout_s = 10.0) {
     std::optional<std::size_t> started;
-    wait_until([&] { return (started = log.find(from, WEBKIT_LOAD_STARTED, false)).has_value(); }, timeout_s);
+    wait_until([&] { return (started = log.find(from, LoadLog::Kind::navigation, false)).has_value(); },
+               timeout_s);
     if (!started) return "";
     EXPECT_TRUE(wait_until([&] {
       return log.finished_after(*started) && !webkit_web_view_is_loading(view());
@@ -247,7 +282,7 @@ class LauncherTest : public ::testing::Test {
   // The first automatic navigation of a fresh run goes to the default address, which the proxy
   // refuses; the launcher then stays and waits for the user.
   void let_default_attempt_fail() {
-    ASSERT_EQ(next_departure(0), default_url + "/");
+    ASSERT_EQ(next_departure(0), default_url + "/") << log.describe();
     ASSERT_TRUE(is_launcher(current_uri())) << current_uri();
   }
 
@@ -262,12 +297,18 @@ TEST_F(LauncherTest, WithNothingSavedOpensTheDefaultAfter300msAndRemembersIt) {
   const std::string started = next_departure(0);
   ASSERT_EQ(started, default_url + "/");
 
-  const auto committed = log.find(0, WEBKIT_LOAD_COMMITTED, true);
-  const auto departed = log.find(0, WEBKIT_LOAD_STARTED, false);
-  ASSERT_TRUE(committed && departed);
-  const std::chrono::duration<double> waited = log.at(*departed).at - log.at(*committed).at;
-  EXPECT_GE(waited.count(), 0.25) << "the launcher left before its 300 ms were up";
-  EXPECT_LT(waited.count(), 5.0);
+  // The script sits at the end of the body, so it has run by the time the document became
+  // interactive: the navigation may start no earlier than 300 ms after that.
+  const Json interactive_ms =
+      run_js(view(),
+             "return performance.timeOrigin + performance.getEntriesByType('navigation')[0].domInteractive;");
+  ASSERT_TRUE(interactive_ms.is_number()) << interactive_ms;
+  const auto departed = log.find(0, LoadLog::Kind::navigation, false);
+  ASSERT_TRUE(departed);
+  const double waited_ms =
+      static_cast<double>(log.at(*departed).at_us) / 1000.0 - interactive_ms.get<double>();
+  EXPECT_GE(waited_ms, 250.0) << "the launcher left before its 300 ms were up";
+  EXPECT_LT(waited_ms, 5000.0);
 
   const std::string host = default_url.substr(default_url.find("://") + 3);
   const auto requests = proxy.requests();
@@ -288,7 +329,7 @@ TEST_F(LauncherTest, WithNothingSavedOpensTheDefaultAfter300msAndRemembersIt) {
 }
 
 TEST_F(LauncherTest, OpeningTheFormFillsAndFocusesTheFieldWithoutStoppingTheTimer) {
-  ASSERT_TRUE(wait_until([&] { return log.find(0, WEBKIT_LOAD_FINISHED, true).has_value(); }));
+  ASSERT_TRUE(wait_until([&] { return log.find(0, LoadLog::Kind::finished, true).has_value(); }));
   const Json opened = run_js(view(), R"(
     const statusBefore = document.getElementById('status').textContent;
     const input = document.getElementById('url');
@@ -344,6 +385,9 @@ const SavedCase saved_cases[] = {
     {"EmptyIgnored", "", "{default}/", "{default}"},
 };
 
+// Names the case in test names and messages instead of dumping its bytes.
+void PrintTo(const SavedCase& c, std::ostream* out) { *out << c.name; }
+
 class SavedAddressTest : public LauncherTest, public ::testing::WithParamInterface<SavedCase> {};
 
 TEST_P(SavedAddressTest, DecidesWhereTheLauncherGoesAndIsSavedAgainNormalised) {
@@ -385,6 +429,8 @@ const TypedCase typed_cases[] = {
     {"BlankRejected", " \u3000 \t ", "", "{default}", "请输入有效的服务器地址"},
     {"OnlySlashesRejected", "///", "", "{default}", "请输入有效的服务器地址"},
 };
+
+void PrintTo(const TypedCase& c, std::ostream* out) { *out << c.name; }
 
 class TypedAddressTest : public LauncherTest,
                          public ::testing::WithParamInterface<std::tuple<TypedCase, bool>> {};
@@ -479,6 +525,7 @@ TEST(LauncherRestart, SavedAddressSurvivesARestart) {
   ASSERT_EQ(room_requests(), 1);
   EXPECT_TRUE(run_phase("Reopen", home, target)) << "the second run did not go to the saved address";
   EXPECT_EQ(room_requests(), 2);
+  std::filesystem::remove_all(home);
 }
 
 // First run: the default fails, the user enters the chat server, which loads.

@@ -25,7 +25,8 @@ constexpr const char* server_path = "/org/freedesktop/Notifications";
 
 // Runs the main loop until `done` or `limit`; a short timer keeps the loop waking to check.
 inline bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  const guint ticker = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  const guint ticker = g_timeout_add(
+      10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   const auto deadline = Clock::now() + limit;
   while (!done() && Clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
   g_source_remove(ticker);
@@ -38,7 +39,7 @@ inline void pump_for(std::chrono::milliseconds period) {
 }
 
 inline pid_t spawn_process(const std::vector<std::string>& command, int* stdout_fd = nullptr,
-                    const std::string& bus_address = {}) {
+                           const std::string& bus_address = {}) {
   std::vector<char*> argv;
   for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
@@ -48,8 +49,8 @@ inline pid_t spawn_process(const std::vector<std::string>& command, int* stdout_
   GPid pid = 0;
   GError* error = nullptr;
   const gboolean started = g_spawn_async_with_pipes(
-      nullptr, argv.data(), environment, GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH), nullptr,
-      nullptr, &pid, nullptr, stdout_fd, nullptr, &error);
+      nullptr, argv.data(), environment, GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH),
+      nullptr, nullptr, &pid, nullptr, stdout_fd, nullptr, &error);
   g_strfreev(environment);
   if (!started) {
     ADD_FAILURE() << "cannot start " << command[0] << ": " << error->message;
@@ -119,7 +120,8 @@ class PrivateBus {
     // The bus ends before the process does; that must not end the test with it.
     g_dbus_connection_set_exit_on_close(session, FALSE);
     // Both connections were told the bus's guid when they authenticated.
-    const bool ours = test_bus && g_strcmp0(g_dbus_connection_get_guid(session), g_dbus_connection_get_guid(test_bus)) == 0;
+    const bool ours =
+        test_bus && g_strcmp0(g_dbus_connection_get_guid(session), g_dbus_connection_get_guid(test_bus)) == 0;
     g_object_unref(session);
     return ours;
   }
@@ -130,9 +132,9 @@ class PrivateBus {
 };
 
 inline bool name_has_owner(GDBusConnection* bus, const char* name) {
-  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name),
-                                                G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
   gboolean owned = FALSE;
   if (reply) {
     g_variant_get(reply, "(b)", &owned);
@@ -162,9 +164,9 @@ class MockDaemon {
 
   std::vector<MethodCall>& calls() {
     clear();
-    GVariant* reply = g_dbus_connection_call_sync(test_bus, server_name, server_path, "org.freedesktop.DBus.Mock",
-                                                  "GetCalls", nullptr, G_VARIANT_TYPE("(a(tsav))"),
-                                                  G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(
+        test_bus, server_name, server_path, "org.freedesktop.DBus.Mock", "GetCalls", nullptr,
+        G_VARIANT_TYPE("(a(tsav))"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
     if (!reply) return calls_;
     GVariantIter* iter = nullptr;
     g_variant_get(reply, "(a(tsav))", &iter);
@@ -259,7 +261,8 @@ class StalledServer {
     GError* error = nullptr;
     connection_ = g_dbus_connection_new_for_address_sync(
         address.c_str(),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &error);
     if (!connection_) {
       ADD_FAILURE() << error->message;
@@ -274,10 +277,11 @@ class StalledServer {
         "</interface></node>",
         nullptr);
     static const GDBusInterfaceVTable vtable = {&StalledServer::on_call, nullptr, nullptr, {}};
-    g_dbus_connection_register_object(connection_, server_path, node->interfaces[0], &vtable, this, nullptr, nullptr);
+    g_dbus_connection_register_object(connection_, server_path, node->interfaces[0], &vtable, this, nullptr,
+                                      nullptr);
     g_dbus_node_info_unref(node);
-    owner_ = g_bus_own_name_on_connection(connection_, server_name, G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr,
-                                          nullptr, nullptr);
+    owner_ = g_bus_own_name_on_connection(connection_, server_name, G_BUS_NAME_OWNER_FLAGS_NONE, nullptr,
+                                          nullptr, nullptr, nullptr);
     EXPECT_TRUE(pump_until([] { return name_has_owner(test_bus, server_name); }));
   }
   ~StalledServer() {
@@ -291,8 +295,8 @@ class StalledServer {
   std::vector<std::string> received;
 
  private:
-  static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
-                      GDBusMethodInvocation* invocation, gpointer data) {
+  static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                      GVariant*, GDBusMethodInvocation* invocation, gpointer data) {
     auto* self = static_cast<StalledServer*>(data);
     self->received.push_back(method);
     if (!self->silent_ && g_strcmp0(method, "GetCapabilities") == 0) {

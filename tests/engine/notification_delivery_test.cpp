@@ -85,8 +85,14 @@ TEST_F(NotifierTest, TwoEqualRequestsGiveTwoNotifications) {
   (void)notifier->attribute("app.test.not-installed");
   const DeliveryRequest same{"Same", "", "same", std::nullopt};
   std::atomic<int> finished{0};
-  std::thread first([&] { notifier->deliver(same); ++finished; });
-  std::thread second([&] { notifier->deliver(same); ++finished; });
+  std::thread first([&] {
+    notifier->deliver(same);
+    ++finished;
+  });
+  std::thread second([&] {
+    notifier->deliver(same);
+    ++finished;
+  });
   EXPECT_TRUE(pump_until([&] { return finished == 2; }));
   first.join();
   second.join();
@@ -143,10 +149,13 @@ TEST_P(StalledServerTest, DeliveryGivesUpAfterTwoSecondsWithoutBlockingTheMainTh
   auto notifier = make_desktop_notifier("orvane", test_bus);
   (void)notifier->attribute("app.test.not-installed");
   int ticks = 0;
-  const guint ticker = g_timeout_add(50, [](gpointer data) -> gboolean {
-    ++*static_cast<int*>(data);
-    return G_SOURCE_CONTINUE;
-  }, &ticks);
+  const guint ticker = g_timeout_add(
+      50,
+      [](gpointer data) -> gboolean {
+        ++*static_cast<int*>(data);
+        return G_SOURCE_CONTINUE;
+      },
+      &ticks);
   const auto took = deliver_in_background(*notifier, {"Stalled", "", "", std::nullopt});
   g_source_remove(ticker);
   EXPECT_GE(took, 2000ms);
@@ -158,8 +167,9 @@ TEST_P(StalledServerTest, DeliveryGivesUpAfterTwoSecondsWithoutBlockingTheMainTh
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, StalledServerTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "AnswersNothing" : "NeverConfirmsNotify"; });
+INSTANTIATE_TEST_SUITE_P(Servers, StalledServerTest, ::testing::Values(false, true), [](const auto& info) {
+  return info.param ? "AnswersNothing" : "NeverConfirmsNotify";
+});
 
 TEST_F(NotifierTest, NoServerOnTheBusCostsADeliveryAtMostItsWait) {
   auto notifier = make_desktop_notifier("orvane", test_bus);

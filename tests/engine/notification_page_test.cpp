@@ -121,7 +121,8 @@ TEST_F(NotificationPageTest, ConstructingOnTheAppPageShowsTheNotification) {
                            {"numberTitle", "no error"}}));
   // The invalid request (a number as title) and the refused reuse show nothing; the undefined
   // title is dropped by the JSON encoding, so the product name stands in.
-  const Shown expected{{"Hello", "World"}, {"Plain", ""}, {"orvane", "no title"}, {"First argument wins", "second"}};
+  const Shown expected{
+      {"Hello", "World"}, {"Plain", ""}, {"orvane", "no title"}, {"First argument wins", "second"}};
   Shown shown = shown_after(expected.size());
   std::sort(shown.begin(), shown.end());  // deliveries run side by side; their order is not fixed
   Shown sorted = expected;
@@ -136,8 +137,9 @@ TEST_F(NotificationPageTest, TheModuleOnTheAppPage) {
             Json({false, false, false}));
   EXPECT_EQ(js("return await window.__ORVANE__.notification.isPermissionGranted();"), true);
   EXPECT_EQ(js("return await window.__ORVANE__.notification.requestPermission();"), "granted");
-  const std::string rejection = "try { await window.__ORVANE__.notification.%s; return 'resolved'; }\n"
-                                "catch (e) { return String(e); }";
+  const std::string rejection =
+      "try { await window.__ORVANE__.notification.%s; return 'resolved'; }\n"
+      "catch (e) { return String(e); }";
   auto rejected = [&](const std::string& call) {
     std::string body = rejection;
     body.replace(body.find("%s"), 2, call);
@@ -179,10 +181,11 @@ TEST_F(NotificationPageTest, AChatServerPageIsRefusedEverythingAndShowsNothing) 
   EXPECT_EQ(js("try { return await window.__ORVANE__.notification.isPermissionGranted(); }\n"
                "catch (e) { return String(e); }"),
             refusal("plugin:notification|is_permission_granted"));
-  EXPECT_EQ(js("try { new Notification('From the server', { body: 'x' });\n"
-               "window.__ORVANE__.notification.sendNotification('Module from the server'); return 'no error'; }\n"
-               "catch (e) { return String(e); }"),
-            "no error");
+  EXPECT_EQ(
+      js("try { new Notification('From the server', { body: 'x' });\n"
+         "window.__ORVANE__.notification.sendNotification('Module from the server'); return 'no error'; }\n"
+         "catch (e) { return String(e); }"),
+      "no error");
   engine::pump_for(1.0);
   EXPECT_EQ(js("return Notification.permission;"), "default");
   EXPECT_TRUE(daemon->shown().empty());

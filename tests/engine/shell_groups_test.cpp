@@ -35,8 +35,8 @@ class NavigationFence {
         view, "decide-policy",
         [allowed = allowed_](WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
           if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-          auto* action =
-              webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+          auto* action = webkit_navigation_policy_decision_get_navigation_action(
+              WEBKIT_NAVIGATION_POLICY_DECISION(decision));
           const std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
           for (const auto& prefix : *allowed)
             if (uri.rfind(prefix, 0) == 0) return FALSE;
@@ -60,9 +60,9 @@ class TestWindowManager {
   TestWindowManager() {
     const std::string script = std::string(ORVANE_SOURCE_DIR) + "/tests/fixtures/maximize_wm.py";
     GError* error = nullptr;
-    process_ = GObjectPtr<GSubprocess>::adopt(
-        g_subprocess_new(static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE),
-                         &error, "/usr/bin/python3", script.c_str(), nullptr));
+    process_ = GObjectPtr<GSubprocess>::adopt(g_subprocess_new(
+        static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE), &error,
+        "/usr/bin/python3", script.c_str(), nullptr));
     if (!process_) {
       ADD_FAILURE() << "cannot start the window manager: " << (error ? error->message : "");
       if (error) g_error_free(error);
@@ -74,12 +74,14 @@ class TestWindowManager {
     g_data_input_stream_read_line_async(
         lines, G_PRIORITY_DEFAULT, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
-          gchar* line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result, nullptr, nullptr);
+          gchar* line =
+              g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result, nullptr, nullptr);
           *static_cast<std::string*>(data) = line ? line : "(ended)";
           g_free(line);
         },
         &first_line_);
-    if (!wait_until([this] { return !first_line_.empty(); }, 60)) ADD_FAILURE() << "the window manager never started";
+    if (!wait_until([this] { return !first_line_.empty(); }, 60))
+      ADD_FAILURE() << "the window manager never started";
   }
 
   ~TestWindowManager() {
@@ -119,8 +121,8 @@ bool run_program(const std::vector<std::string>& arguments, std::string* output 
   argv.push_back(nullptr);
   gchar* out = nullptr;
   gint status = 0;
-  const bool ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, nullptr,
-                                &status, nullptr);
+  const bool ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
+                                nullptr, &status, nullptr);
   if (output && out) *output = out;
   g_free(out);
   return ran && g_spawn_check_wait_status(status, nullptr);
@@ -148,8 +150,9 @@ class ShellGroups : public ::testing::Test {
   NavigationFence fence_{app_.view(), {"orvane://", server_.base_url()}};
 };
 
-Json physical_size(int width, int height) { return Json{{"type", "Physical"}, {"width", width}, {"height", height}}; }
-Json physical_position(int x, int y) { return Json{{"type", "Physical"}, {"x", x}, {"y", y}}; }
+// The page API's PhysicalSize and PhysicalPosition as JSON.stringify writes them.
+Json physical_size(int width, int height) { return Json{{"width", width}, {"height", height}}; }
+Json physical_position(int x, int y) { return Json{{"x", x}, {"y", y}}; }
 
 Json expected_monitor(GdkMonitor* monitor) {
   GdkRectangle g{}, w{};
@@ -162,13 +165,11 @@ Json expected_monitor(GdkMonitor* monitor) {
               {"position", physical_position(g.x * s, g.y * s)},
               {"scaleFactor", s},
               {"workArea",
-               {{"position", {{"x", w.x * s}, {"y", w.y * s}}}, {"size", {{"width", w.width * s}, {"height", w.height * s}}}}}};
+               {{"position", {{"x", w.x * s}, {"y", w.y * s}}},
+                {"size", {{"width", w.width * s}, {"height", w.height * s}}}}}};
 }
 
 TEST_F(ShellGroups, LocalPageReadsAppPathWindowAndWebviewAsGtkSeesThem) {
-  // Somewhere other than where the pointer starts, to read back.
-  ASSERT_TRUE(run_program({"xdotool", "mousemove", "--sync", "7", "9"}));
-
   const Json got = run_js(view(), R"JS(
     const api = window.__ORVANE__;
     const w = api.window.getCurrentWindow();
@@ -193,7 +194,7 @@ TEST_F(ShellGroups, LocalPageReadsAppPathWindowAndWebviewAsGtkSeesThem) {
                 await w.isResizable(), await w.isMaximizable(), await w.isMinimizable(), await w.isClosable(),
                 await w.isVisible(), await w.isEnabled(), await w.isAlwaysOnTop()],
         focused: await w.isFocused(), theme: await w.theme(),
-        ids: [await w.activityName(), await w.sceneIdentifier()], cursor: await w.cursorPosition(),
+        ids: [await w.activityName(), await w.sceneIdentifier()],
       },
       monitors: await w.availableMonitors(), current: await w.currentMonitor(), primary: await w.primaryMonitor(),
       atOrigin: await w.monitorFromPoint(0, 0), nowhere: await w.monitorFromPoint(-50000, -50000),
@@ -205,29 +206,32 @@ TEST_F(ShellGroups, LocalPageReadsAppPathWindowAndWebviewAsGtkSeesThem) {
 
   const auto& identity = app_.shell().definition().config.identity;
   const std::string gtk_version = std::to_string(gtk_get_major_version()) + "." +
-                                  std::to_string(gtk_get_minor_version()) + "." + std::to_string(gtk_get_micro_version());
+                                  std::to_string(gtk_get_minor_version()) + "." +
+                                  std::to_string(gtk_get_micro_version());
   const std::string webkit_version = std::to_string(webkit_get_major_version()) + "." +
                                      std::to_string(webkit_get_minor_version()) + "." +
                                      std::to_string(webkit_get_micro_version());
-  EXPECT_EQ(got["app"], (Json{"0.1.0", "orvane", identity.identifier,
-                              "orvane-shell 0.1.0 (GTK " + gtk_version + ", WebKitGTK " + webkit_version + ")",
-                              nullptr, true}));
+  EXPECT_EQ(got["app"],
+            (Json{"0.1.0", "orvane", identity.identifier,
+                  "orvane-shell 0.1.0 (GTK " + gtk_version + ", WebKitGTK " + webkit_version + ")", nullptr,
+                  true}));
 
   const std::string app_data = std::string(g_get_user_data_dir()) + "/" + identity.identifier;
-  EXPECT_EQ(got["path"], (Json{{"appData", app_data},
-                               {"appLog", app_data + "/logs"},
-                               {"home", g_get_home_dir()},
-                               {"resource",
-                                "the `resource` directory does not exist on Linux: orvane carries its resources "
-                                "inside its executable"},
-                               {"join", "a/c"},
-                               {"resolve", "/x/y"},
-                               {"dirname", "/a"},
-                               {"extname", ".txt"},
-                               {"basename", "b"},
-                               {"absolute", false},
-                               {"sep", "/"},
-                               {"delimiter", ":"}}));
+  EXPECT_EQ(got["path"],
+            (Json{{"appData", app_data},
+                  {"appLog", app_data + "/logs"},
+                  {"home", g_get_home_dir()},
+                  {"resource",
+                   "the `resource` directory does not exist on Linux: orvane carries its resources "
+                   "inside its executable"},
+                  {"join", "a/c"},
+                  {"resolve", "/x/y"},
+                  {"dirname", "/a"},
+                  {"extname", ".txt"},
+                  {"basename", "b"},
+                  {"absolute", false},
+                  {"sep", "/"},
+                  {"delimiter", ":"}}));
 
   EXPECT_EQ(got["windows"], Json{"main"});
   const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window()));
@@ -251,10 +255,20 @@ TEST_F(ShellGroups, LocalPageReadsAppPathWindowAndWebviewAsGtkSeesThem) {
   EXPECT_EQ(w["focused"], static_cast<bool>(gtk_window_is_active(window())));
   EXPECT_EQ(w["theme"], "light");
   EXPECT_EQ(w["ids"], (Json{nullptr, nullptr}));
-  int pointer_x = 0, pointer_y = 0;
-  gdk_device_get_position(gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())), nullptr,
-                          &pointer_x, &pointer_y);
-  EXPECT_EQ(w["cursor"], physical_position(pointer_x * scale, pointer_y * scale));
+  // Tests beside this one move the pointer: compare only a reading the pointer held still for.
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  bool compared = false;
+  for (int attempt = 0; attempt < 5 && !compared; ++attempt) {
+    int before_x = 0, before_y = 0, after_x = 0, after_y = 0;
+    gdk_device_get_position(pointer, nullptr, &before_x, &before_y);
+    const Json cursor =
+        run_js(view(), "return await window.__ORVANE__.window.getCurrentWindow().cursorPosition();");
+    gdk_device_get_position(pointer, nullptr, &after_x, &after_y);
+    if (before_x != after_x || before_y != after_y) continue;
+    EXPECT_EQ(cursor, physical_position(after_x * scale, after_y * scale));
+    compared = true;
+  }
+  EXPECT_TRUE(compared) << "the pointer never held still";
 
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window()));
   Json monitors = Json::array();
@@ -268,12 +282,12 @@ TEST_F(ShellGroups, LocalPageReadsAppPathWindowAndWebviewAsGtkSeesThem) {
   EXPECT_EQ(got["atOrigin"], expected_monitor(gdk_display_get_monitor_at_point(display, 0, 0)));
   EXPECT_EQ(got["nowhere"], nullptr);
 
-  EXPECT_EQ(got["webviews"], (Json{{"main", "main"}}));
+  EXPECT_EQ(got["webviews"], Json::array({Json::array({"main", "main"})}));
   GtkWidget* web_view = GTK_WIDGET(view());
   int view_x = -1, view_y = -1;
   ASSERT_TRUE(gtk_widget_translate_coordinates(web_view, GTK_WIDGET(window()), 0, 0, &view_x, &view_y));
   EXPECT_EQ(got["webview"]["size"], physical_size(gtk_widget_get_allocated_width(web_view) * scale,
-                                                   gtk_widget_get_allocated_height(web_view) * scale));
+                                                  gtk_widget_get_allocated_height(web_view) * scale));
   EXPECT_EQ(got["webview"]["position"], physical_position(view_x * scale, view_y * scale));
   EXPECT_EQ(got["webview"]["devtools"], nullptr);
 
@@ -330,10 +344,15 @@ TEST_F(ShellGroups, EveryGrantedWordOfTheBuiltGroupsIsHandled) {
 
 TEST_F(ShellGroups, RemotePageIsRefusedEveryGroup) {
   load_remote("/chat", "<!doctype html><title>chat</title><p>chat");
-  const std::vector<std::string> commands = {
-      "plugin:app|version",  "plugin:path|join", "plugin:window|title", "plugin:window|internal_toggle_maximize",
-      "plugin:webview|get_all_webviews", "plugin:image|new", "plugin:resources|close", "plugin:menu|new",
-      "plugin:tray|new"};
+  const std::vector<std::string> commands = {"plugin:app|version",
+                                             "plugin:path|join",
+                                             "plugin:window|title",
+                                             "plugin:window|internal_toggle_maximize",
+                                             "plugin:webview|get_all_webviews",
+                                             "plugin:image|new",
+                                             "plugin:resources|close",
+                                             "plugin:menu|new",
+                                             "plugin:tray|new"};
   Json expected = Json::array();
   for (const auto& command : commands) expected.push_back("Command " + command + " not allowed by ACL");
   expected.push_back("Command plugin:webview|print not allowed by ACL");
@@ -345,19 +364,22 @@ TEST_F(ShellGroups, RemotePageIsRefusedEveryGroup) {
 
 // 2 × 2 RGBA and 1 × 2 RGB (no alpha channel) PNG files, written without gdk-pixbuf.
 const std::vector<int> png_rgba = {
-    137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82, 0, 0, 0, 2, 0, 0, 0, 2, 8, 6, 0, 0, 0, 114, 182,
-    13, 36, 0, 0, 0, 26, 73, 68, 65, 84, 120, 156, 99, 224, 18, 145, 251, 175, 97, 100, 211, 192, 224, 22, 16, 197,
-    248, 255, 255, 127, 7, 0, 45, 92, 6, 128, 207, 9, 217, 72, 0, 0, 0, 0, 73, 69, 78, 68, 174, 66, 96, 130};
-const std::vector<int> png_rgb = {137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82, 0, 0, 0, 1, 0,
-                                  0, 0, 2, 8, 2, 0, 0, 0, 22, 227, 33, 112, 0, 0, 0, 16, 73, 68, 65, 84, 120,
-                                  156, 99, 96, 100, 98, 102, 248, 245, 251, 15, 0, 6, 10, 2, 248, 76, 40, 217,
-                                  205, 0, 0, 0, 0, 73, 69, 78, 68, 174, 66, 96, 130};
+    137, 80, 78,  71,  13,  10,  26,  10, 0,   0,   0,   13,  73, 72, 68,  82,  0,   0,   0,   2,  0,
+    0,   0,  2,   8,   6,   0,   0,   0,  114, 182, 13,  36,  0,  0,  0,   26,  73,  68,  65,  84, 120,
+    156, 99, 224, 18,  145, 251, 175, 97, 100, 211, 192, 224, 22, 16, 197, 248, 255, 255, 127, 7,  0,
+    45,  92, 6,   128, 207, 9,   217, 72, 0,   0,   0,   0,   73, 69, 78,  68,  174, 66,  96,  130};
+const std::vector<int> png_rgb = {137, 80, 78,  71,  13,  10,  26, 10, 0,  0,   0,  13,  73,  72, 68,
+                                  82,  0,  0,   0,   1,   0,   0,  0,  2,  8,   2,  0,   0,   0,  22,
+                                  227, 33, 112, 0,   0,   0,   16, 73, 68, 65,  84, 120, 156, 99, 96,
+                                  100, 98, 102, 248, 245, 251, 15, 0,  6,  10,  2,  248, 76,  40, 217,
+                                  205, 0,  0,   0,   0,   73,  69, 78, 68, 174, 66, 96,  130};
 
 TEST_F(ShellGroups, ImagesRoundTripAndFreedOnesAreRefused) {
   const std::string file = std::string(g_get_user_cache_dir()) + "/fixture.png";
   g_mkdir_with_parents(g_get_user_cache_dir(), 0700);
   std::string file_bytes(png_rgb.begin(), png_rgb.end());
-  ASSERT_TRUE(g_file_set_contents(file.c_str(), file_bytes.data(), static_cast<gssize>(file_bytes.size()), nullptr));
+  ASSERT_TRUE(
+      g_file_set_contents(file.c_str(), file_bytes.data(), static_cast<gssize>(file_bytes.size()), nullptr));
 
   const Json got = run_js(view(), "const pngs = " + Json{png_rgba, png_rgb}.dump() +
                                       "; const file = " + Json(file).dump() + R"JS(;
@@ -384,7 +406,8 @@ TEST_F(ShellGroups, ImagesRoundTripAndFreedOnesAreRefused) {
   )JS");
   ASSERT_FALSE(got.contains("error")) << got.dump();
   EXPECT_EQ(got["decoded"][0]["size"], (Json{{"width", 2}, {"height", 2}}));
-  EXPECT_EQ(got["decoded"][0]["rgba"], (Json{10, 20, 30, 255, 40, 50, 60, 128, 70, 80, 90, 1, 255, 255, 255, 64}));
+  EXPECT_EQ(got["decoded"][0]["rgba"],
+            (Json{10, 20, 30, 255, 40, 50, 60, 128, 70, 80, 90, 1, 255, 255, 255, 64}));
   EXPECT_EQ(got["decoded"][1]["size"], (Json{{"width", 1}, {"height", 2}}));
   EXPECT_EQ(got["decoded"][1]["rgba"], (Json{1, 2, 3, 255, 250, 251, 252, 255}));
   EXPECT_EQ(got["fileSize"], (Json{{"width", 1}, {"height", 2}}));
@@ -400,9 +423,10 @@ TEST_F(ShellGroups, ImagesRoundTripAndFreedOnesAreRefused) {
 
   // The next document of the web view cannot reach the previous one's images.
   int finished = 0;
-  const gulong watch = shell::connect_signal<void(WebKitLoadEvent)>(view(), "load-changed", [&finished](WebKitLoadEvent e) {
-    if (e == WEBKIT_LOAD_FINISHED) ++finished;
-  });
+  const gulong watch =
+      shell::connect_signal<void(WebKitLoadEvent)>(view(), "load-changed", [&finished](WebKitLoadEvent e) {
+        if (e == WEBKIT_LOAD_FINISHED) ++finished;
+      });
   webkit_web_view_reload(view());
   const bool reloaded = wait_until([&] { return finished > 0; }, 10);
   g_signal_handler_disconnect(view(), watch);
@@ -423,7 +447,8 @@ TEST_F(ShellGroups, InternalToggleMaximizeTogglesTheCallingWindow) {
       "return await window.__ORVANE__.window.getCurrentWindow().isMaximized();";
 
   run_js(view(), toggle);
-  ASSERT_TRUE(wait_until([&] { return gtk_window_is_maximized(window()); }, 10)) << "the window never maximised";
+  ASSERT_TRUE(wait_until([&] { return gtk_window_is_maximized(window()); }, 10))
+      << "the window never maximised";
   GdkMonitor* monitor = gdk_display_get_monitor_at_window(gtk_widget_get_display(GTK_WIDGET(window())),
                                                           gtk_widget_get_window(GTK_WIDGET(window())));
   GdkRectangle screen{};
@@ -438,7 +463,8 @@ TEST_F(ShellGroups, InternalToggleMaximizeTogglesTheCallingWindow) {
   EXPECT_EQ(run_js(view(), "return await window.__ORVANE__.window.getCurrentWindow().isMaximized();"), true);
 
   run_js(view(), toggle);
-  ASSERT_TRUE(wait_until([&] { return !gtk_window_is_maximized(window()); }, 10)) << "the window stayed maximised";
+  ASSERT_TRUE(wait_until([&] { return !gtk_window_is_maximized(window()); }, 10))
+      << "the window stayed maximised";
   EXPECT_EQ(run_js(view(), "return await window.__ORVANE__.window.getCurrentWindow().isMaximized();"), false);
 }
 
@@ -473,8 +499,9 @@ class DragRegion : public ShellGroups {
     int view_x = 0, view_y = 0, origin_x = 0, origin_y = 0;
     gtk_widget_translate_coordinates(GTK_WIDGET(view()), GTK_WIDGET(window()), 0, 0, &view_x, &view_y);
     gdk_window_get_origin(surface, &origin_x, &origin_y);
-    const Json rect = run_js(view(), "const r = document.getElementById('drag').getBoundingClientRect();"
-                                     "return [r.left + r.width / 2, r.top + r.height / 2];");
+    const Json rect = run_js(view(),
+                             "const r = document.getElementById('drag').getBoundingClientRect();"
+                             "return [r.left + r.width / 2, r.top + r.height / 2];");
     return {origin_x + view_x + static_cast<int>(rect[0].get<double>()),
             origin_y + view_y + static_cast<int>(rect[1].get<double>())};
   }
@@ -485,7 +512,7 @@ class DragRegion : public ShellGroups {
     int frame_x = 0, frame_y = 0;
     gtk_window_get_position(window(), &frame_x, &frame_y);
     const std::string x = std::to_string(at.first), y = std::to_string(at.second);
-    ASSERT_TRUE(run_program({"xdotool", "mousemove", "--sync", x, y, "click", "1"}));
+    ASSERT_TRUE(run_program({"xdotool", "mousemove", x, y, "click", "1"}));
     // A single press is the drag script's alone and moves nothing (start_dragging is refused).
     pump_for(0.8);  // longer than the double-click time, so the next two presses pair up alone
     EXPECT_EQ(seen()["mousedown"], 0);
@@ -495,7 +522,8 @@ class DragRegion : public ShellGroups {
     EXPECT_FALSE(gtk_window_is_maximized(window()));
 
     ASSERT_TRUE(run_program({"xdotool", "click", "--repeat", "2", "--delay", "60", "1"}));
-    ASSERT_TRUE(wait_until([&] { return seen()["dblclick"] == 1; }, 10)) << "the double click never reached the page";
+    ASSERT_TRUE(wait_until([&] { return seen()["dblclick"] == 1; }, 10))
+        << "the double click never reached the page";
   }
 };
 
@@ -505,7 +533,8 @@ TEST_F(DragRegion, DoubleClickTogglesMaximiseOnTheLocalPage) {
   run_js(view(), "document.body.innerHTML = " + Json(drag_markup()).dump() + ";" + counters);
   const auto at = place_window_and_find_drag_area();
   press_once_then_double_click(at);
-  EXPECT_TRUE(wait_until([&] { return gtk_window_is_maximized(window()); }, 10)) << "the window never maximised";
+  EXPECT_TRUE(wait_until([&] { return gtk_window_is_maximized(window()); }, 10))
+      << "the window never maximised";
 }
 
 TEST_F(DragRegion, DoubleClickDoesNothingOnARemotePage) {

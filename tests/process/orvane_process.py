@@ -15,6 +15,9 @@ def private_environment(home=None):
     env = dict(os.environ)
     env.update(HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CACHE_HOME=f"{home}/cache",
                XDG_CONFIG_HOME=f"{home}/config", NO_AT_BRIDGE="1")
+    # The launcher heads for the default chat server after 300 ms; a loopback proxy that
+    # refuses keeps that traffic on this machine (the server just counts as unreachable).
+    env.update(http_proxy="http://127.0.0.1:9", https_proxy="http://127.0.0.1:9", no_proxy="127.0.0.1,localhost")
     return env
 
 

@@ -34,15 +34,13 @@ class MenuKeysTest(unittest.TestCase):
     def test_about_panel_shows_name_and_version(self):
         app, dpy, _ = self.run_until_window()
         try:
-            xdotool("key", "F10")  # opens the first menu, "orvane", on its first item
+            xdotool("key", "F10")  # opens the first menu, "orvane"
             time.sleep(0.5)
-            xdotool("key", "Return")
+            xdotool("key", "Down", "Return")  # its first item, About orvane
             _, about = op.wait_for_window("About orvane", timeout=10, process=app)
-            # The panel's texts are not in X properties; read them from a screenshot-free source:
-            # GTK's accessibility tree is off in tests, so check the window exists and belongs to
-            # orvane (transient for the main window).
-            transient = about.get_wm_transient_for()
-            self.assertIsNotNone(transient)
+            # The panel's texts (name and version) are checked in-process by the engine tests;
+            # here: it is a real window of orvane's, transient for the main window.
+            self.assertIsNotNone(about.get_wm_transient_for())
         finally:
             app.kill()
             app.wait()

@@ -31,8 +31,10 @@ TEST(BridgeAnswer, FirstOfManyRacingAnswersIsDeliveredOnceOnTheMainThread) {
   std::vector<std::thread> threads;
   for (int i = 0; i < 8; ++i)
     threads.emplace_back([answer, i] {
-      if (i % 2) answer.resolve(i);
-      else answer.reject(i);
+      if (i % 2)
+        answer.resolve(i);
+      else
+        answer.reject(i);
     });
   for (auto& thread : threads) thread.join();
   EXPECT_TRUE(answer.answered());

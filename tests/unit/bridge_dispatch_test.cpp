@@ -73,7 +73,9 @@ TEST_F(BridgeDispatch, WrongKeyIsDroppedWithOneLineThatNamesNeitherKey) {
     EXPECT_TRUE(std::holds_alternative<Dropped>(decision));
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
     EXPECT_EQ(written.find(key), std::string::npos);
-    if (!wrong.empty()) EXPECT_EQ(written.find(wrong), std::string::npos);
+    if (!wrong.empty()) {
+      EXPECT_EQ(written.find(wrong), std::string::npos);
+    }
   }
 }
 
@@ -86,15 +88,17 @@ TEST_F(BridgeDispatch, RefusalTextsInTheirOrder) {
     std::string text;
   };
   const Case cases[] = {
-      {"opaque origin", "plugin:event|listen", HeaderOrigin{"null"}, "main", "Origin header is not a valid URL"},
-      {"remote page, granted command", "plugin:notification|notify", HeaderOrigin{std::string(remote)}, "main",
-       "Command plugin:notification|notify not allowed by ACL"},
+      {"opaque origin", "plugin:event|listen", HeaderOrigin{"null"}, "main",
+       "Origin header is not a valid URL"},
+      {"remote page, granted command", "plugin:notification|notify", HeaderOrigin{std::string(remote)},
+       "main", "Command plugin:notification|notify not allowed by ACL"},
       {"other window", "plugin:event|listen", HeaderOrigin{std::string(local)}, "other",
        "Command plugin:event|listen not allowed by ACL"},
       {"not granted", "plugin:window|set_title", HeaderOrigin{std::string(local)}, "main",
        "Command plugin:window|set_title not allowed by ACL"},
       // A group that is not registered is only named when the table grants the command.
-      {"granted, group missing", "plugin:tray|new", HeaderOrigin{std::string(local)}, "main", "plugin tray not found"},
+      {"granted, group missing", "plugin:tray|new", HeaderOrigin{std::string(local)}, "main",
+       "plugin tray not found"},
       {"unknown group", "plugin:nothing|new", HeaderOrigin{std::string(local)}, "main",
        "Command plugin:nothing|new not allowed by ACL"},
       {"plain name", "greet", HeaderOrigin{std::string(local)}, "main", "Command greet not found"},
@@ -105,7 +109,8 @@ TEST_F(BridgeDispatch, RefusalTextsInTheirOrder) {
       {"remote top frame", "plugin:event|listen", ReportedOrigin{"http://127.0.0.1:1/", true}, "main",
        "Command plugin:event|listen not allowed by ACL"},
   };
-  for (const auto& c : cases) EXPECT_EQ(refusal(decide(request(c.command), c.origin, c.window)), c.text) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(refusal(decide(request(c.command), c.origin, c.window)), c.text) << c.name;
 }
 
 TEST_F(BridgeDispatch, FaultsAreReportedAfterTheKeyAndOriginChecks) {
@@ -115,8 +120,8 @@ TEST_F(BridgeDispatch, FaultsAreReportedAfterTheKeyAndOriginChecks) {
 }
 
 TEST_F(BridgeDispatch, GrantedCallIsRoutedWithEverythingTheGroupNeeds) {
-  for (const OriginEvidence& origin :
-       {OriginEvidence{HeaderOrigin{std::string(local)}}, OriginEvidence{ReportedOrigin{"orvane://localhost/x", true}}}) {
+  for (const OriginEvidence& origin : {OriginEvidence{HeaderOrigin{std::string(local)}},
+                                       OriginEvidence{ReportedOrigin{"orvane://localhost/x", true}}}) {
     const Decision decision = decide(request("plugin:event|listen"), origin);
     const auto* routed = std::get_if<Routed>(&decision);
     ASSERT_TRUE(routed);

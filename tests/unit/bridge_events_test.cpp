@@ -15,8 +15,10 @@ namespace {
 using Kind = EventTarget::Kind;
 
 TEST(BridgeEventName, OnlyLettersDigitsAndFourMarks) {
-  for (const char* name : {"a", "orvane://resize", "A-b_c:d/9"}) EXPECT_TRUE(is_valid_event_name(name)) << name;
-  for (const char* name : {"has space", "dot.ted", "ü", "a\n", "emoji😀"}) EXPECT_FALSE(is_valid_event_name(name)) << name;
+  for (const char* name : {"a", "orvane://resize", "A-b_c:d/9"})
+    EXPECT_TRUE(is_valid_event_name(name)) << name;
+  for (const char* name : {"has space", "dot.ted", "ü", "a\n", "emoji😀"})
+    EXPECT_FALSE(is_valid_event_name(name)) << name;
 }
 
 TEST(BridgeEventTarget, ParsesEveryKindAndTheShortForms) {
@@ -24,12 +26,16 @@ TEST(BridgeEventTarget, ParsesEveryKindAndTheShortForms) {
   EXPECT_EQ(parse_event_target("main").value(), (EventTarget{Kind::any_label, "main"}));
   EXPECT_EQ(parse_event_target(Json{{"kind", "Any"}}).value(), EventTarget::any());
   EXPECT_EQ(parse_event_target(Json{{"kind", "App"}}).value(), (EventTarget{Kind::app, ""}));
-  EXPECT_EQ(parse_event_target(Json{{"kind", "AnyLabel"}, {"label", "x"}}).value(), (EventTarget{Kind::any_label, "x"}));
-  EXPECT_EQ(parse_event_target(Json{{"kind", "Window"}, {"label", "x"}}).value(), (EventTarget{Kind::window, "x"}));
-  EXPECT_EQ(parse_event_target(Json{{"kind", "Webview"}, {"label", "x"}}).value(), (EventTarget{Kind::webview, "x"}));
+  EXPECT_EQ(parse_event_target(Json{{"kind", "AnyLabel"}, {"label", "x"}}).value(),
+            (EventTarget{Kind::any_label, "x"}));
+  EXPECT_EQ(parse_event_target(Json{{"kind", "Window"}, {"label", "x"}}).value(),
+            (EventTarget{Kind::window, "x"}));
+  EXPECT_EQ(parse_event_target(Json{{"kind", "Webview"}, {"label", "x"}}).value(),
+            (EventTarget{Kind::webview, "x"}));
   EXPECT_EQ(parse_event_target(Json{{"kind", "WebviewWindow"}, {"label", "x"}}).value(),
             (EventTarget{Kind::webview_window, "x"}));
-  for (const Json& bad : {Json(3), Json{{"kind", "Window"}}, Json{{"kind", "Elsewhere"}, {"label", "x"}}, Json::object()})
+  for (const Json& bad :
+       {Json(3), Json{{"kind", "Window"}}, Json{{"kind", "Elsewhere"}, {"label", "x"}}, Json::object()})
     EXPECT_FALSE(parse_event_target(bad)) << bad;
 }
 
@@ -63,8 +69,8 @@ TEST(BridgeEventHub, ListenersGoWithTheirPageAndOnlyTheirPageRemovesThem) {
   EventHub hub;
   const auto first = hub.listen({1, "main", "main"}, "e", EventTarget::any());
   const auto second = hub.listen({2, "main", "main"}, "e", EventTarget::any());
-  hub.unlisten(2, "e", first);   // another document cannot remove it
-  hub.unlisten(1, "f", first);   // nor can a different event name
+  hub.unlisten(2, "e", first);  // another document cannot remove it
+  hub.unlisten(1, "f", first);  // nor can a different event name
   ASSERT_EQ(hub.route("e", EventTarget::any()).size(), 2u);
   hub.forget_page(1);
   const auto left = hub.route("e", EventTarget::any());
@@ -99,7 +105,8 @@ Reply run(EventGroup& group, const std::string& word, Payload arguments, std::ui
   Command command;
   command.word = word;
   command.arguments = std::move(arguments);
-  command.caller = CallContext{"main", "main", {permissions::OriginKind::local, "orvane://localhost"}, page_id};
+  command.caller =
+      CallContext{"main", "main", {permissions::OriginKind::local, "orvane://localhost"}, page_id};
   std::optional<Reply> reply;
   const bool handled = group.handle(command, Answer([&](Reply answer) { reply = std::move(answer); }));
   EXPECT_TRUE(handled);
@@ -113,13 +120,21 @@ TEST(BridgeEventGroup, ListenEmitToAndUnlistenRoundTrip) {
   auto outlet = std::make_shared<RecordingOutlet>();
   EventGroup group(hub, outlet);
 
-  const Reply listened = run(group, "listen", Json{{"event", "chat:new"}, {"target", "main"}, {"handler", 99}});
+  const Reply listened =
+      run(group, "listen", Json{{"event", "chat:new"}, {"target", "main"}, {"handler", 99}});
   ASSERT_TRUE(listened.success);
   const auto event_id = std::get<Json>(listened.body).get<std::uint32_t>();
 
-  ASSERT_TRUE(run(group, "emit_to", Json{{"target", {{"kind", "AnyLabel"}, {"label", "other"}}}, {"event", "chat:new"}, {"payload", 1}}).success);
+  ASSERT_TRUE(
+      run(group, "emit_to",
+          Json{{"target", {{"kind", "AnyLabel"}, {"label", "other"}}}, {"event", "chat:new"}, {"payload", 1}})
+          .success);
   EXPECT_TRUE(outlet->events.empty());
-  ASSERT_TRUE(run(group, "emit_to", Json{{"target", {{"kind", "AnyLabel"}, {"label", "main"}}}, {"event", "chat:new"}, {"payload", {{"n", 2}}}}).success);
+  ASSERT_TRUE(run(group, "emit_to",
+                  Json{{"target", {{"kind", "AnyLabel"}, {"label", "main"}}},
+                       {"event", "chat:new"},
+                       {"payload", {{"n", 2}}}})
+                  .success);
   ASSERT_EQ(outlet->events.size(), 1u);
   EXPECT_EQ(outlet->events[0].page_id, 1u);
   EXPECT_EQ(outlet->events[0].event, (Json{{"event", "chat:new"}, {"payload", {{"n", 2}}}}));
@@ -140,10 +155,12 @@ TEST(BridgeEventGroup, ArgumentFaultsAnswerWithTheirTexts) {
   const Case cases[] = {
       {"listen", Json{{"event", "has space"}, {"handler", 1}},
        "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."},
-      {"emit", Json{{"event", "a.b"}}, "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."},
+      {"emit", Json{{"event", "a.b"}},
+       "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."},
       {"listen", Json{{"handler", 1}}, "command listen missing required key event"},
       {"listen", Json{{"event", "e"}}, "command listen missing required key handler"},
-      {"listen", Json{{"event", 5}, {"handler", 1}}, "invalid args `event` for command `listen`: expected a string"},
+      {"listen", Json{{"event", 5}, {"handler", 1}},
+       "invalid args `event` for command `listen`: expected a string"},
       {"unlisten", Json{{"event", "e"}, {"eventId", -1}},
        "invalid args `eventId` for command `unlisten`: expected an unsigned 32-bit integer"},
       {"emit_to", Json{{"event", "e"}, {"target", {{"kind", "Nowhere"}}}},

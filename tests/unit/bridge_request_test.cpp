@@ -9,13 +9,14 @@
 namespace orvane::bridge {
 namespace {
 
-HttpRequest post(std::string uri, std::vector<std::pair<std::string, std::string>> headers, std::string body = {}) {
+HttpRequest post(std::string uri, std::vector<std::pair<std::string, std::string>> headers,
+                 std::string body = {}) {
   return HttpRequest{"POST", std::move(uri), std::move(headers), Bytes(body.begin(), body.end())};
 }
 
 const std::vector<std::pair<std::string, std::string>> call_headers = {
-    {"Origin", "orvane://localhost"},   {"Content-Type", "application/json"}, {"Orvane-Callback", "11"},
-    {"Orvane-Error", "4294967295"},     {"Orvane-Invoke-Key", "K3y"},         {"X-Extra", "yes"}};
+    {"Origin", "orvane://localhost"}, {"Content-Type", "application/json"}, {"Orvane-Callback", "11"},
+    {"Orvane-Error", "4294967295"},   {"Orvane-Invoke-Key", "K3y"},         {"X-Extra", "yes"}};
 
 TEST(BridgePrimaryRequest, RefusesWhatIsNoCallBeforeReadingIt) {
   // An <img src>, a frame or a no-cors fetch: a GET, or a POST without an Origin.
@@ -32,8 +33,8 @@ TEST(BridgePrimaryRequest, RefusesWhatIsNoCallBeforeReadingIt) {
 }
 
 TEST(BridgePrimaryRequest, ReadsCommandIdsKeyPayloadAndKeepsTheKeyFromGroups) {
-  auto read = read_primary_request(post("ipc://localhost/plugin%3Anotification%7Cnotify?ignored", call_headers,
-                                        R"({"options":{"title":"hi"}})"));
+  auto read = read_primary_request(post("ipc://localhost/plugin%3Anotification%7Cnotify?ignored",
+                                        call_headers, R"({"options":{"title":"hi"}})"));
   ASSERT_TRUE(std::holds_alternative<PrimaryCall>(read));
   const auto& call = std::get<PrimaryCall>(read);
   EXPECT_EQ(call.origin, "orvane://localhost");
@@ -125,7 +126,8 @@ TEST(BridgeFallbackRecord, RejectsWhatIsNotARecord) {
       {R"({"callback":1,"error":2,"__ORVANE_INVOKE_KEY__":"K3y"})", true},
       {R"({"cmd":"c","callback":-1,"error":2,"__ORVANE_INVOKE_KEY__":"K3y"})", true},
       {R"({"cmd":"c","callback":1,"error":4294967296,"__ORVANE_INVOKE_KEY__":"K3y"})", true},
-      {R"({"cmd":"c","callback":1,"error":2,"payload":[256],"options":{"headers":{"content-type":"application/octet-stream"}},"__ORVANE_INVOKE_KEY__":"K3y"})", true},
+      {R"({"cmd":"c","callback":1,"error":2,"payload":[256],"options":{"headers":{"content-type":"application/octet-stream"}},"__ORVANE_INVOKE_KEY__":"K3y"})",
+       true},
   };
   for (const auto& c : cases) {
     const BridgeRequest request = read_fallback_record(c.text);
@@ -135,8 +137,10 @@ TEST(BridgeFallbackRecord, RejectsWhatIsNotARecord) {
 }
 
 TEST(BridgeFallbackAnswer, NamesTheCallbackAndKeepsBytesApartFromJson) {
-  EXPECT_EQ(Json::parse(fallback_answer(Reply{true, Json{1, 2}}, 7, 8)), (Json{{"id", 7}, {"kind", "json"}, {"body", {1, 2}}}));
-  EXPECT_EQ(Json::parse(fallback_answer(Reply{true, Bytes{1, 2}}, 7, 8)), (Json{{"id", 7}, {"kind", "bytes"}, {"body", {1, 2}}}));
+  EXPECT_EQ(Json::parse(fallback_answer(Reply{true, Json{1, 2}}, 7, 8)),
+            (Json{{"id", 7}, {"kind", "json"}, {"body", {1, 2}}}));
+  EXPECT_EQ(Json::parse(fallback_answer(Reply{true, Bytes{1, 2}}, 7, 8)),
+            (Json{{"id", 7}, {"kind", "bytes"}, {"body", {1, 2}}}));
   EXPECT_EQ(Json::parse(fallback_answer(Reply{false, Json("no")}, 7, 8))["id"], 8);
   EXPECT_TRUE(Json::parse(fallback_dropped_answer())["id"].is_null());
 }

@@ -23,8 +23,8 @@ TEST(BridgeTransportScript, FillsAllFourPlaceholdersOnce) {
   EXPECT_EQ(count(text, "const OS_NAME = \"linux\""), 1u);
   EXPECT_EQ(count(text, "const CHANNEL_FETCH_COMMAND = \"plugin:__ORVANE_CHANNEL__|fetch\""), 1u);
   EXPECT_EQ(count(text, "const encodePayload = function encodeIpcPayload(payload) {"), 1u);
-  for (const char* placeholder : {"__ORVANE_ENCODE_FUNCTION__", "__ORVANE_OS_NAME__", "__ORVANE_CHANNEL_FETCH_COMMAND__",
-                                  "__ORVANE_KEY_VALUE__"})
+  for (const char* placeholder : {"__ORVANE_ENCODE_FUNCTION__", "__ORVANE_OS_NAME__",
+                                  "__ORVANE_CHANNEL_FETCH_COMMAND__", "__ORVANE_KEY_VALUE__"})
     EXPECT_EQ(count(text, placeholder), 0u) << placeholder;
   EXPECT_FALSE(render_transport_script(""));
 }

@@ -110,7 +110,8 @@ TEST(Attribution, TheFirstAttemptDecidesForTheWholeProcess) {
     EXPECT_EQ(attribution.attribute("app.example.second"), AttributionOutcome::already_made);
     EXPECT_EQ(attribution.attribute("app.example.first"), AttributionOutcome::already_made);
     EXPECT_EQ(lookups, 1) << "a later call must not retry";
-    EXPECT_EQ(attribution.identifier(), installed ? std::optional<std::string>("app.example.first") : std::nullopt);
+    EXPECT_EQ(attribution.identifier(),
+              installed ? std::optional<std::string>("app.example.first") : std::nullopt);
   }
 }
 
@@ -135,7 +136,8 @@ TEST(Attribution, ConcurrentFirstCallersWaitForTheOneAttempt) {
   EXPECT_EQ(lookups, 1);
   EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), AttributionOutcome::attributed), 1);
   EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), AttributionOutcome::already_made), 5);
-  EXPECT_EQ(std::count(saw_result.begin(), saw_result.end(), true), 6) << "a caller returned before the attempt ended";
+  EXPECT_EQ(std::count(saw_result.begin(), saw_result.end(), true), 6)
+      << "a caller returned before the attempt ended";
 }
 
 using Hints = std::vector<std::pair<std::string, NotifyHintValue>>;
@@ -152,32 +154,59 @@ TEST(FreedesktopNotify, ComposesTheNotifyArgumentsFromADelivery) {
     NotifyArguments expected;
   };
   const std::vector<Case> cases = {
-      {"default sound, attributed", {"Title", "", "Body", std::string("NSUserNotificationDefaultSoundName")},
-       attributed, false,
+      {"default sound, attributed",
+       {"Title", "", "Body", std::string("NSUserNotificationDefaultSoundName")},
+       attributed,
+       false,
        {"orvane", 0, "app.vandrel.orvane", "Title", "Body", default_action,
-        Hints{{"desktop-entry", std::string("app.vandrel.orvane")}, {"sound-name", std::string("message-new-instant")}},
+        Hints{{"desktop-entry", std::string("app.vandrel.orvane")},
+              {"sound-name", std::string("message-new-instant")}},
         -1}},
-      {"named sound, unattributed", {"T", "", "B", std::string("bell")}, unattributed, false,
+      {"named sound, unattributed",
+       {"T", "", "B", std::string("bell")},
+       unattributed,
+       false,
        {"orvane", 0, "", "T", "B", default_action, Hints{{"sound-name", std::string("bell")}}, -1}},
-      {"no sound is silent", {"T", "", "B", std::nullopt}, unattributed, false,
+      {"no sound is silent",
+       {"T", "", "B", std::nullopt},
+       unattributed,
+       false,
        {"orvane", 0, "", "T", "B", default_action, Hints{{"suppress-sound", true}}, -1}},
-      {"empty sound is silent", {"T", "", "B", std::string()}, unattributed, false,
+      {"empty sound is silent",
+       {"T", "", "B", std::string()},
+       unattributed,
+       false,
        {"orvane", 0, "", "T", "B", default_action, Hints{{"suppress-sound", true}}, -1}},
-      {"subtitle leads the body", {"T", "Sub", "B", std::nullopt}, unattributed, false,
+      {"subtitle leads the body",
+       {"T", "Sub", "B", std::nullopt},
+       unattributed,
+       false,
        {"orvane", 0, "", "T", "Sub\nB", default_action, Hints{{"suppress-sound", true}}, -1}},
-      {"subtitle alone", {"T", "Sub", "", std::nullopt}, unattributed, false,
+      {"subtitle alone",
+       {"T", "Sub", "", std::nullopt},
+       unattributed,
+       false,
        {"orvane", 0, "", "T", "Sub", default_action, Hints{{"suppress-sound", true}}, -1}},
-      {"empty title and body", {"", "", "", std::nullopt}, unattributed, false,
+      {"empty title and body",
+       {"", "", "", std::nullopt},
+       unattributed,
+       false,
        {"orvane", 0, "", "", "", default_action, Hints{{"suppress-sound", true}}, -1}},
       {"page text shown as written where the server reads markup",
-       {"<b>T</b>", "", "a & b <i>c</i>", std::nullopt}, unattributed, true,
-       {"orvane", 0, "", "<b>T</b>", "a &amp; b &lt;i&gt;c&lt;/i&gt;", default_action, Hints{{"suppress-sound", true}},
-        -1}},
-      {"no escaping for a plain-text server", {"T", "", "a & b <i>c</i>", std::nullopt}, unattributed, false,
+       {"<b>T</b>", "", "a & b <i>c</i>", std::nullopt},
+       unattributed,
+       true,
+       {"orvane", 0, "", "<b>T</b>", "a &amp; b &lt;i&gt;c&lt;/i&gt;", default_action,
+        Hints{{"suppress-sound", true}}, -1}},
+      {"no escaping for a plain-text server",
+       {"T", "", "a & b <i>c</i>", std::nullopt},
+       unattributed,
+       false,
        {"orvane", 0, "", "T", "a & b <i>c</i>", default_action, Hints{{"suppress-sound", true}}, -1}},
   };
   for (const auto& c : cases) {
-    const CenterNotification notification = DesktopNotifier::compose("6f1c2a3e-8b9d-4e0f-a1b2-c3d4e5f60718", c.request);
+    const CenterNotification notification =
+        DesktopNotifier::compose("6f1c2a3e-8b9d-4e0f-a1b2-c3d4e5f60718", c.request);
     EXPECT_EQ(notification.identifier, "6f1c2a3e-8b9d-4e0f-a1b2-c3d4e5f60718") << c.name;
     EXPECT_EQ(make_notify_arguments(c.sender, notification, c.markup), c.expected) << c.name;
   }

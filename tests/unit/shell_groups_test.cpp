@@ -25,11 +25,14 @@ struct Outcome {
   bool ok() const { return reply && reply->success; }
   Json json() const { return std::get<Json>(reply->body); }
   bridge::Bytes bytes() const { return std::get<bridge::Bytes>(reply->body); }
-  std::string error() const { return reply && !reply->success ? std::get<Json>(reply->body).get<std::string>() : ""; }
+  std::string error() const {
+    return reply && !reply->success ? std::get<Json>(reply->body).get<std::string>() : "";
+  }
 };
 
 bridge::CallContext page(std::uint64_t page_id, std::string webview = "main") {
-  return bridge::CallContext{"main", std::move(webview), {permissions::OriginKind::local, "orvane://localhost"}, page_id};
+  return bridge::CallContext{
+      "main", std::move(webview), {permissions::OriginKind::local, "orvane://localhost"}, page_id};
 }
 
 Outcome call(bridge::CommandGroup& group, std::string word, bridge::Payload arguments = Json::object(),
@@ -43,7 +46,8 @@ Outcome call(bridge::CommandGroup& group, std::string word, bridge::Payload argu
   command.caller = std::move(caller);
   outcome.handled = group.handle(command, answer);
   if (outcome.handled)
-    for (int turns = 0; !reply->has_value() && turns < 1000; ++turns) g_main_context_iteration(nullptr, FALSE);
+    for (int turns = 0; !reply->has_value() && turns < 1000; ++turns)
+      g_main_context_iteration(nullptr, FALSE);
   outcome.reply = *reply;
   return outcome;
 }
@@ -55,32 +59,22 @@ TEST(PosixPath, LexicalOperations) {
     std::string expected;
   };
   const Case cases[] = {
-      {"normalize", "", "."},
-      {"normalize", "/a//b/./c/../d", "/a/b/d"},
-      {"normalize", "/../..", "/"},
-      {"normalize", "../a/../../b", "../../b"},
-      {"normalize", "a/..", "."},
-      {"normalize", "/a/b/", "/a/b/"},
-      {"normalize", "./", "./"},
-      {"dirname", "/a/b/", "/a"},
-      {"dirname", "/a//b", "/a"},
-      {"dirname", "a", "."},
-      {"dirname", "/a", "/"},
-      {"dirname", "/", "/"},
-      {"dirname", "", "."},
-      {"basename", "/a/b.txt", "b.txt"},
-      {"basename", "/a/b/", "b"},
-      {"basename", "/", ""},
-      {"extname", "a.tar.gz", ".gz"},
-      {"extname", "/x/.profile", ""},
-      {"extname", "a.", "."},
-      {"extname", "/a.d/b", ""},
+      {"normalize", "", "."},         {"normalize", "/a//b/./c/../d", "/a/b/d"},
+      {"normalize", "/../..", "/"},   {"normalize", "../a/../../b", "../../b"},
+      {"normalize", "a/..", "."},     {"normalize", "/a/b/", "/a/b/"},
+      {"normalize", "./", "./"},      {"dirname", "/a/b/", "/a"},
+      {"dirname", "/a//b", "/a"},     {"dirname", "a", "."},
+      {"dirname", "/a", "/"},         {"dirname", "/", "/"},
+      {"dirname", "", "."},           {"basename", "/a/b.txt", "b.txt"},
+      {"basename", "/a/b/", "b"},     {"basename", "/", ""},
+      {"extname", "a.tar.gz", ".gz"}, {"extname", "/x/.profile", ""},
+      {"extname", "a.", "."},         {"extname", "/a.d/b", ""},
       {"extname", "..", ""},
   };
   for (const auto& c : cases) {
     const std::string op = c.operation;
-    const std::string got = op == "normalize" ? posix_path::normalize(c.input)
-                            : op == "dirname" ? posix_path::dirname(c.input)
+    const std::string got = op == "normalize"  ? posix_path::normalize(c.input)
+                            : op == "dirname"  ? posix_path::dirname(c.input)
                             : op == "basename" ? posix_path::basename(c.input)
                                                : posix_path::extname(c.input);
     EXPECT_EQ(got, c.expected) << op << "(\"" << c.input << "\")";
@@ -150,8 +144,9 @@ TEST(BaseDirectories, MapOntoXdgAndTheIdentifier) {
   const std::pair<const char*, const char*> failures[] = {
       {"public", "the `public` directory is not set on this system"},
       {"template", "the `template` directory is not set on this system"},
-      {"resource", "the `resource` directory does not exist on Linux: orvane carries its resources inside its "
-                   "executable"},
+      {"resource",
+       "the `resource` directory does not exist on Linux: orvane carries its resources inside its "
+       "executable"},
       {"AppData", "unknown base directory `AppData`"},
   };
   for (const auto& [name, text] : failures) {
@@ -172,8 +167,9 @@ TEST(PathGroup, AnswersThroughTheCommandInterface) {
   ASSERT_TRUE(by_number.ok()) << by_number.error();
   EXPECT_EQ(by_number.json(), "/home/u/.local/share/app.example/file.txt");
   EXPECT_EQ(call(group, "resolve_directory", Json{{"directory", "home"}}).json(), "/home/u");
-  EXPECT_EQ(call(group, "resolve_directory", Json{{"directory", 11}}).error(),
-            "the `resource` directory does not exist on Linux: orvane carries its resources inside its executable");
+  EXPECT_EQ(
+      call(group, "resolve_directory", Json{{"directory", 11}}).error(),
+      "the `resource` directory does not exist on Linux: orvane carries its resources inside its executable");
   for (const Json& bad : {Json(0), Json(24), Json(2.5), Json(nullptr)})
     EXPECT_NE(call(group, "resolve_directory", Json{{"directory", bad}}).error(), "") << bad;
 
@@ -230,8 +226,9 @@ TEST(ImageGroup, RawPixelsRoundTripAndClosedResourcesAreGone) {
   auto table = std::make_shared<ResourceTable>();
   int decoder_calls = 0;
   std::vector<std::string> watched;
-  ImageGroup image(table, refusing_decoder(&decoder_calls),
-                   [&watched](const bridge::CallContext& caller) { watched.push_back(caller.webview_label); });
+  ImageGroup image(table, refusing_decoder(&decoder_calls), [&watched](const bridge::CallContext& caller) {
+    watched.push_back(caller.webview_label);
+  });
   ResourcesGroup resources(table);
 
   const Json pixels = {255, 0, 0, 255, 0, 255, 0, 128};
@@ -296,9 +293,11 @@ TEST(AppGroup, FactsAndListenerRegistrations) {
   EXPECT_EQ(call(group, "supports_multiple_windows").json(), true);
   EXPECT_FALSE(call(group, "default_window_icon").handled);
 
-  EXPECT_TRUE(call(group, "register_listener", Json{{"event", "back-button"}, {"handler", "__CHANNEL__:42"}}).ok());
-  EXPECT_EQ(call(group, "remove_listener", Json{{"event", "back-button"}, {"channelId", 42}}, page(2)).error(),
-            "no listener for `back-button` on channel 42");  // another document registered none
+  EXPECT_TRUE(
+      call(group, "register_listener", Json{{"event", "back-button"}, {"handler", "__CHANNEL__:42"}}).ok());
+  EXPECT_EQ(
+      call(group, "remove_listener", Json{{"event", "back-button"}, {"channelId", 42}}, page(2)).error(),
+      "no listener for `back-button` on channel 42");  // another document registered none
   EXPECT_TRUE(call(group, "remove_listener", Json{{"event", "back-button"}, {"channelId", 42}}).ok());
   EXPECT_EQ(call(group, "remove_listener", Json{{"event", "back-button"}, {"channelId", 42}}).error(),
             "no listener for `back-button` on channel 42");
@@ -311,7 +310,8 @@ TEST(AppGroup, FactsAndListenerRegistrations) {
       {"__CHANNEL__:4294967296", "invalid channel ID"},
   };
   for (const auto& [handler, text] : bad_channels)
-    EXPECT_EQ(call(group, "register_listener", Json{{"event", "e"}, {"handler", handler}}).error(), text) << handler;
+    EXPECT_EQ(call(group, "register_listener", Json{{"event", "e"}, {"handler", handler}}).error(), text)
+        << handler;
 }
 
 TEST(BundleType, DpkgListNamesTheExecutableExactly) {
