@@ -60,6 +60,14 @@ void Answer::reject(Json error) const {
   settle(state_, Reply{false, decltype(Reply::body)(std::in_place_index<0>, std::move(error))});
 }
 
+void Answer::finish(Result<Json> result) const {
+  if (result) {
+    resolve(std::move(result).value());
+  } else {
+    reject(result.error().message);
+  }
+}
+
 bool Answer::answered() const {
   std::lock_guard guard(state_->lock);
   return state_->answered;

@@ -55,6 +55,8 @@ class Answer {
   void resolve(Json value) const;
   void resolve_bytes(Bytes value) const;
   void reject(Json error) const;
+  // Resolves with the value, or rejects with the error's message.
+  void finish(Result<Json> result) const;
   bool answered() const;
 
  private:

@@ -63,12 +63,7 @@ std::string EventGroup::page_script() const { return std::string(event_internals
 bool EventGroup::handle(const Command& command, Answer answer) {
   const std::string& word = command.word;
   if (word != "listen" && word != "unlisten" && word != "emit" && word != "emit_to") return false;
-  auto result = run(command);
-  if (result) {
-    answer.resolve(std::move(result).value());
-  } else {
-    answer.reject(result.error().message);
-  }
+  answer.finish(run(command));
   return true;
 }
 

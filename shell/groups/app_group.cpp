@@ -31,11 +31,7 @@ bool AppGroup::handle(const bridge::Command& command, bridge::Answer answer) {
   } else {
     return false;
   }
-  if (result) {
-    answer.resolve(std::move(result).value());
-  } else {
-    answer.reject(result.error().message);
-  }
+  answer.finish(std::move(result));
   return true;
 }
 

@@ -46,12 +46,7 @@ bool ImageGroup::handle(const bridge::Command& command, bridge::Answer answer) {
     }
     return true;
   }
-  auto result = run(command);
-  if (result) {
-    answer.resolve(std::move(result).value());
-  } else {
-    answer.reject(result.error().message);
-  }
+  answer.finish(run(command));
   return true;
 }
 

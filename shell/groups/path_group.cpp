@@ -40,12 +40,7 @@ bool PathGroup::handle(const bridge::Command& command, bridge::Answer answer) {
   static constexpr std::string_view words[] = {"resolve_directory", "resolve", "normalize", "join",
                                                "dirname",           "extname", "basename",  "is_absolute"};
   if (std::find(std::begin(words), std::end(words), command.word) == std::end(words)) return false;
-  auto result = run(command);
-  if (result) {
-    answer.resolve(std::move(result).value());
-  } else {
-    answer.reject(result.error().message);
-  }
+  answer.finish(run(command));
   return true;
 }
 
