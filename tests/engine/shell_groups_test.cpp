@@ -133,6 +133,9 @@ class ShellGroups : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(wait_for_load(view(), local_prefix)) << "the launcher did not load";
     ASSERT_EQ(run_js(view(), "return typeof window.__ORVANE__;"), "object");
+    // Past the launcher's own 300 ms hand-over, which the fence turns away: a page-started
+    // navigation that comes while a test's load is still provisional would cancel that load.
+    pump_for(0.8);
   }
 
   GtkWindow* window() const { return app_.window(); }
