@@ -41,7 +41,11 @@ def windows_titled(title, dpy=None):
             return
         if text == title and attributes.map_state == X.IsViewable:
             found.append(window)
-        for child in window.query_tree().children:
+        try:
+            children = window.query_tree().children
+        except Exception:  # other tests' windows come and go while we walk the tree
+            return
+        for child in children:
             visit(child)
 
     visit(dpy.screen().root)
