@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <utility>
 
 #include "bridge/events.hpp"
 #include "shell/gobject_ptr.hpp"
@@ -63,23 +64,18 @@ WindowWatch::WindowWatch(GtkWindow* window, std::string label, Emit emit, Listen
   window_handlers_.push_back(connect_signal<gboolean(GdkEvent*)>(window, "delete-event", [self](GdkEvent*) {
     return guarded([&] { return self->on_delete(); }, FALSE);
   }));
-  window_handlers_.push_back(connect_signal<gboolean(GdkEvent*)>(window, "focus-in-event", [self](GdkEvent*) {
-    return guarded(
-        [&] {
-          self->emit_(shell_events::focus, nullptr);
-          return FALSE;
-        },
-        FALSE);
-  }));
-  window_handlers_.push_back(
-      connect_signal<gboolean(GdkEvent*)>(window, "focus-out-event", [self](GdkEvent*) {
-        return guarded(
-            [&] {
-              self->emit_(shell_events::blur, nullptr);
-              return FALSE;
-            },
-            FALSE);
-      }));
+  const std::pair<const char*, std::string_view> focus_signals[] = {{"focus-in-event", shell_events::focus},
+                                                                     {"focus-out-event", shell_events::blur}};
+  for (const auto& [signal, event] : focus_signals) {
+    window_handlers_.push_back(connect_signal<gboolean(GdkEvent*)>(window, signal, [self, event](GdkEvent*) {
+      return guarded(
+          [&] {
+            self->emit_(event, nullptr);
+            return FALSE;
+          },
+          FALSE);
+    }));
+  }
   window_handlers_.push_back(
       connect_signal<void(GParamSpec*)>(window, "notify::scale-factor", [self](GParamSpec*) {
         guarded(
