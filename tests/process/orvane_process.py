@@ -78,7 +78,9 @@ def request_close(dpy, window):
     event = protocol.event.ClientMessage(window=window, client_type=wm_protocols,
                                          data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
     window.send_event(event)
-    dpy.flush()
+    # A round trip, not a flush: a client that hangs up right after writing may have its last
+    # requests dropped by a busy X server, and the close would never arrive.
+    dpy.sync()
 
 
 def finish(process, timeout=15.0):
