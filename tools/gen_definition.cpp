@@ -1,7 +1,6 @@
 // Build-time generator: turns app/definition.json into the C++ that fills AppConfig.
 // Usage: gen_definition <definition.json> <output.cpp> [NAME=value ...]
 // "${NAME}" in any string of the data file is replaced by the value given on the command line.
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -11,6 +10,8 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "cpp_literal.hpp"
 
 using nlohmann::json;
 
@@ -30,23 +31,9 @@ std::string substitute(std::string text) {
   return text;
 }
 
-// A C++ string literal; every byte outside printable ASCII is escaped so UTF-8 survives as-is.
+// A std::string expression of the text with the build settings substituted in.
 std::string literal(const std::string& raw) {
-  const std::string text = substitute(raw);
-  std::string out = "std::string(\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7f) {
-      out += static_cast<char>(c);
-    } else {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\%03o", c);
-      out += buffer;
-    }
-  }
-  return out + "\")";
+  return "std::string(" + orvane::tools::cpp_string_literal(substitute(raw)) + ")";
 }
 
 std::string boolean(bool value) { return value ? "true" : "false"; }

@@ -4,7 +4,6 @@
 //
 // Any unknown group, set, permission or command word stops the build with a message naming the
 // file and the entry, so a typo in the data can never quietly grant or drop a command.
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -17,6 +16,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "cpp_literal.hpp"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -216,22 +217,7 @@ bool printable(const std::string& text) {
   return true;
 }
 
-std::string literal(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7f) {
-      out += static_cast<char>(c);
-    } else {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\%03o", c);
-      out += buffer;
-    }
-  }
-  return out + "\"";
-}
+std::string literal(const std::string& text) { return orvane::tools::cpp_string_literal(text); }
 
 std::string literal_list(const std::vector<std::string>& items) {
   std::string out = "{";
