@@ -85,12 +85,10 @@ void DesktopNotifier::deliver(const DeliveryRequest& request) {
                 notification = compose(id.value().text(), request)] {
     if (auto self = weak.lock()) self->center_->deliver(sender, notification);
   });
-  // On the main thread the confirmation could never arrive while we sleep: hand over and go.
-  if (on_main_thread()) {
-    pending_.wait_and_remove(id.value(), std::chrono::steady_clock::duration::zero());
-    return;
-  }
-  pending_.wait_and_remove(id.value(), delivery_wait);
+  // On the main thread the confirmation could never arrive while we wait: hand over and go.
+  const std::chrono::steady_clock::duration wait =
+      on_main_thread() ? std::chrono::steady_clock::duration::zero() : delivery_wait;
+  pending_.wait_and_remove(id.value(), wait);
 }
 
 }  // namespace orvane::notifications

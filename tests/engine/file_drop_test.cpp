@@ -2,7 +2,6 @@
 // main window: the shell reports it as drag ShellEvents; the page's own drop handlers see nothing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "engine/support/engine_support.hpp"
@@ -12,11 +11,6 @@
 
 namespace orvane::testing {
 namespace {
-
-void xdotool(const std::string& arguments) {
-  const std::string command = "xdotool " + arguments;
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
 
 // A small window at the screen's top-left corner that offers one file as text/uri-list.
 GtkWidget* make_drag_source(const std::string& uri) {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "engine/support/engine_support.hpp"
@@ -27,11 +26,6 @@ GtkAboutDialog* find_about_dialog() {
       found = GTK_ABOUT_DIALOG(item->data);
   g_list_free(toplevels);
   return found;
-}
-
-void xdotool(const std::string& arguments) {
-  const std::string command = "xdotool " + arguments;
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 class MenuAndPolicies : public ::testing::Test {

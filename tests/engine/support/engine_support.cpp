@@ -4,6 +4,7 @@
 #include <libsoup/soup.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "app/definition.hpp"
 #include "assets/asset_source.hpp"
@@ -58,6 +59,11 @@ Json run_js(WebKitWebView* view, const std::string& body, double timeout_s) {
     std::_Exit(1);
   }
   return outcome.value;
+}
+
+void xdotool(const std::string& arguments) {
+  const std::string command = "xdotool " + arguments;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 bool wait_for_load(WebKitWebView* view, const std::string& uri_prefix, double timeout_s) {

@@ -33,6 +33,10 @@ Json run_js(WebKitWebView* view, const std::string& body, double timeout_s = 10.
 // Waits until the view has finished loading a document whose URI starts with `prefix`.
 bool wait_for_load(WebKitWebView* view, const std::string& uri_prefix, double timeout_s = 10.0);
 
+// Drives the real pointer and keyboard through XTest ("xdotool <arguments>"); fails the test
+// when xdotool does. Tests that use it must run alone on the display (RUN_SERIAL).
+void xdotool(const std::string& arguments);
+
 // A real HTTP server on 127.0.0.1 (ephemeral port) running on the main loop, standing in for
 // the chat server.
 class LocalHttpServer {
